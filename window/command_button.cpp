@@ -1,0 +1,25 @@
+#include "command_button.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+CommandButton::CommandButton(QWidget& container, const QString& caption, const QFont& font,
+                             std::function<void()> onClick)
+    : QPushButton(caption, &container) {
+    setFont(font);
+    // Enter clicks the button that holds the focus; no button is the window's default.
+    setAutoDefault(true);
+    connect(this, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
+}
+
+void CommandButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect textArea = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, text());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include "puzzle/tile_grid.h"
+
+// The two files of the game, both in the user's home folder: a picture that replaces the
+// built-in one, and the saved game.
+namespace home_files {
+
+QString CustomPicturePath();
+QString SavedGamePath();
+
+// The picture of a regular image file, in the surface's pixel format, or nothing if the file is
+// missing, not a regular file, or no picture Qt can load within its allocation limit.
+std::optional<QImage> LoadPictureFile(const QString& path);
+
+// The board of a saved game: only a regular file counts, only its first 100 bytes are read, and
+// it must hold 25 well-formed codes, each once. Anything else gives nothing.
+std::optional<puzzle::TileGrid> ReadSavedGame(const QString& path);
+
+// Writes the whole text or nothing: the previous file stays in place until the new one is
+// complete. Gives the reason when the file could not be written.
+std::optional<QString> WriteSavedGame(const QString& path, const std::string& text);
+
+}  // namespace home_files

@@ -1,0 +1,38 @@
+// Start-up, saving the game when the window unloads, and quitting.
+#include <QTextStream>
+
+#include "home_files.h"
+#include "puzzle/saved_game.h"
+#include "quendal_puzzle.h"
+
+void Quendal_Puzzle::Form_Load() {
+    if (auto picture = home_files::LoadPictureFile(home_files::CustomPicturePath())) {
+        puzzlePicture_ = std::move(*picture);
+    }
+    if (auto saved = home_files::ReadSavedGame(home_files::SavedGamePath())) {
+        model_.Board = std::move(*saved);
+    } else {
+        model_.Board = puzzle::SolvedBoard();
+    }
+    DrawBoard();
+    FindHole();
+    ShowWindow();
+    Pic.TakeFocus();
+    ArrowMode = -1;
+}
+
+void Quendal_Puzzle::Form_Unload(short& /*Cancel*/) {
+    const QString path = home_files::SavedGamePath();
+    if (auto failure =
+            home_files::WriteSavedGame(path, puzzle::FormatSavedGame(model_.Board, ArrowMode))) {
+        // The previous file stays as it was; quitting goes on, and the player learns why the
+        // game will not come back.
+        QTextStream(stderr) << "Quendal-Puzzle: could not save the game to " << path << ": "
+                            << *failure << '\n';
+    }
+}
+
+void Quendal_Puzzle::Command3_Click() {
+    UnloadWindow();
+    EndProgram();
+}

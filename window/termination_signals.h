@@ -1,0 +1,7 @@
+#pragma once
+
+#include <functional>
+
+// Runs `onSignal` on the UI thread when the program receives SIGTERM, SIGINT or SIGHUP, so that
+// these end the program the ordinary way, saving the game.
+void OnTerminationSignals(std::function<void()> onSignal);

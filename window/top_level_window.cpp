@@ -1,0 +1,68 @@
+#include "top_level_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <cmath>
+
+#include "twips.h"
+
+TopLevelWindow::TopLevelWindow(int widthPixels, int heightPixels)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
+    setFixedSize(widthPixels, heightPixels);
+}
+
+void TopLevelWindow::ShowWindow() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        place_ =
+            area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2);
+        move(place_);
+    }
+    show();
+}
+
+void TopLevelWindow::MoveWindow(double left, double top) {
+    place_ = QPoint(static_cast<int>(std::lround(left / twips::kPerPixel)),
+                    static_cast<int>(std::lround(top / twips::kPerPixel)));
+    move(place_);
+}
+
+double TopLevelWindow::Left() const {
+    return twips::FromPixels(place_.x());
+}
+double TopLevelWindow::Top() const {
+    return twips::FromPixels(place_.y());
+}
+
+void TopLevelWindow::UnloadWindow() {
+    close();
+}
+
+void TopLevelWindow::EndProgram() {
+    QCoreApplication::exit(0);
+}
+
+void TopLevelWindow::closeEvent(QCloseEvent* event) {
+    if (!unloaded_) {
+        short Cancel = 0;
+        Form_Unload(Cancel);
+        if (Cancel != 0) {
+            event->ignore();
+            return;
+        }
+        unloaded_ = true;
+    }
+    event->accept();
+}
+
+void TopLevelWindow::moveEvent(QMoveEvent* event) {
+    // While a button is held the program drags the window itself, and a report of an earlier
+    // place would pull it back. Otherwise a move comes from the window system: adopt it.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        place_ = event->pos();
+    }
+    QWidget::moveEvent(event);
+}
