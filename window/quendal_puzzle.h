@@ -59,6 +59,8 @@ class Quendal_Puzzle : public TopLevelWindow, public SurfaceEvents {
     CommandButton Command2;
 
   private:
+    friend class QuendalPuzzleProbe;  // lets tests and benchmarks call the private routines
+
     void PaintCell(int column, int row);
     void DrawBoard();
     void DrawColumnSpan();

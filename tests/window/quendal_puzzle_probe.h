@@ -1,0 +1,20 @@
+#pragma once
+
+#include "quendal_puzzle.h"
+
+// Reaches the window's private routines for tests and benchmarks.
+class QuendalPuzzleProbe {
+  public:
+    explicit QuendalPuzzleProbe(Quendal_Puzzle& window) : window_(window) {}
+
+    void PaintCell(int column, int row) { window_.PaintCell(column, row); }
+    void DrawBoard() { window_.DrawBoard(); }
+    void DrawColumnSpan() { window_.DrawColumnSpan(); }
+    void DrawRowSpan() { window_.DrawRowSpan(); }
+    void FindHole() { window_.FindHole(); }
+    void Scramble() { window_.Scramble(); }
+    puzzle::BoardModel& Model() { return window_.model_; }
+
+  private:
+    Quendal_Puzzle& window_;
+};
