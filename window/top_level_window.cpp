@@ -56,6 +56,9 @@ void TopLevelWindow::closeEvent(QCloseEvent* event) {
         unloaded_ = true;
     }
     event->accept();
+    // Qt does not end the program when its last window is a tool window; this window is the
+    // program, so closing it, also from the desktop, ends the run.
+    EndProgram();
 }
 
 void TopLevelWindow::moveEvent(QMoveEvent* event) {
