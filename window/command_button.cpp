@@ -9,6 +9,10 @@ CommandButton::CommandButton(QWidget& container, const QString& caption, const Q
     setFont(font);
     // Enter clicks the button that holds the focus; no button is the window's default.
     setAutoDefault(true);
+    // Mouse events that a button does not take (other buttons than the left, a press on its
+    // edge, moves after the cursor has left it) belong to the button all the same: passed on to
+    // the surface beneath they would slide tiles or drag the window.
+    setAttribute(Qt::WA_NoMousePropagation);
     connect(this, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
 }
 
