@@ -14,7 +14,8 @@ QString CustomPicturePath();
 QString SavedGamePath();
 
 // The picture of a regular image file, in the surface's pixel format, or nothing if the file is
-// missing, not a regular file, or no picture Qt can load within its allocation limit.
+// missing, not a regular file, or no picture Qt can load within its allocation limit. What a file
+// that ends early lacks of its picture is black.
 std::optional<QImage> LoadPictureFile(const QString& path);
 
 // The board of a saved game: only a regular file counts, only its first 100 bytes are read, and
@@ -22,7 +23,7 @@ std::optional<QImage> LoadPictureFile(const QString& path);
 std::optional<puzzle::TileGrid> ReadSavedGame(const QString& path);
 
 // Writes the whole text or nothing: the previous file stays in place until the new one is
-// complete. Gives the reason when the file could not be written.
+// complete, and its owner can read it back. Gives the reason when the file could not be written.
 std::optional<QString> WriteSavedGame(const QString& path, const std::string& text);
 
 }  // namespace home_files

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <array>
 
@@ -23,7 +24,9 @@ void OnTerminationSignals(std::function<void()> onSignal) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSocket) != 0) {
         return;
     }
-    auto* notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read);
+    // Owned by the application, so it goes with it at the end.
+    auto* notifier =
+        new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [onSignal = std::move(onSignal)] {
                          char byte;
@@ -35,6 +38,12 @@ void OnTerminationSignals(std::function<void()> onSignal) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int number : std::array{SIGTERM, SIGINT, SIGHUP}) {
+        // A signal ignored at start stays ignored: nohup leaves SIGHUP so, and a shell SIGINT
+        // for a job it runs in the background, so that these do not end the program.
+        struct sigaction atStart {};
+        if (::sigaction(number, nullptr, &atStart) == 0 && atStart.sa_handler == SIG_IGN) {
+            continue;
+        }
         ::sigaction(number, &action, nullptr);
     }
 }

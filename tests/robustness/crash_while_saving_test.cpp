@@ -1,0 +1,46 @@
+// A program killed in the middle of saving leaves the last good game in place, and the next run
+// starts from it and saves as usual.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "puzzle/saved_game.h"
+#include "running_program.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CrashWhileSaving, LeavesTheLastGoodGameAndTheNextRunGoesOn) {
+    puzzle::TileGrid board = puzzle::SolvedBoard();
+    std::swap(board.at(5, 5), board.at(1, 3));
+    const std::string lastGood = puzzle::FormatSavedGame(board, +1);
+    TemporaryHome home;
+    WriteFile(home.SavedGame(), lastGood);
+    {
+        RunningProgram program(home);
+        ASSERT_TRUE(program.WaitUntilReady()) << program.StandardError();
+        // From now on no file of the program may grow beyond 50 bytes, and the signal for that
+        // kills it: the save of 104 bytes dies half-way through writing its new file, before
+        // that file could take the place of the last good one.
+        const rlimit fiftyBytes{50, 50};
+        ASSERT_EQ(::prlimit(program.Pid(), RLIMIT_FSIZE, &fiftyBytes, nullptr), 0);
+        program.Send(SIGTERM);
+        const auto status = program.WaitForEnd(20s);
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        ASSERT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXFSZ)
+            << "not killed while saving: " << DescribeWaitStatus(*status);
+    }
+    EXPECT_EQ(ReadFile(home.SavedGame()), lastGood);
+
+    // The next run starts from the last good game and saves as usual.
+    RunningProgram program(home);
+    ASSERT_TRUE(program.WaitUntilReady()) << program.StandardError();
+    program.Send(SIGTERM);
+    const auto status = program.WaitForEnd(20s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+    EXPECT_EQ(ReadFile(home.SavedGame()), puzzle::FormatSavedGame(board, -1));
+}
+
+}  // namespace
