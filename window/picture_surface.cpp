@@ -49,6 +49,27 @@ void PictureSurface::FillPixels(const QRect& pixels, QRgb colour) {
     }
 }
 
+namespace {
+
+// Copies `count` pixels of one row of a picture onto a row of the surface, without scaling.
+void CopyRow(QImage::Format format, const uchar* from, QRgb* to, std::size_t count) {
+    if (format == QImage::Format_RGB32) {
+        std::memcpy(to, from, count * sizeof(QRgb));
+        return;
+    }
+    // Format_RGB888: red, green and blue bytes (the built-in picture).
+    for (std::size_t i = 0; i < count; ++i, from += 3) {
+        to[i] = qRgb(from[0], from[1], from[2]);
+    }
+}
+
+// The picture formats that CopyRow takes: custom pictures are loaded as 32-bit pixels.
+bool CopiesByRow(const QImage& picture) {
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_RGB888;
+}
+
+}  // namespace
+
 void PictureSurface::CopyPictureRect(const QImage& picture, float x, float y, float width,
                                      float height, double sourceX, double sourceY,
                                      double sourceWidth, double sourceHeight) {
@@ -56,7 +77,7 @@ void PictureSurface::CopyPictureRect(const QImage& picture, float x, float y, fl
                        twips::ToPixels(height));
     const QRect source(twips::ToPixels(sourceX), twips::ToPixels(sourceY),
                        twips::ToPixels(sourceWidth), twips::ToPixels(sourceHeight));
-    if (target.size() == source.size() && picture.format() == QImage::Format_RGB32) {
+    if (target.size() == source.size() && CopiesByRow(picture)) {
         // One to one: the back colour first where the source leaves the picture, then the rows
         // of the part of the source that lies inside it.
         const QRect inside = source.intersected(picture.rect());
@@ -66,10 +87,12 @@ void PictureSurface::CopyPictureRect(const QImage& picture, float x, float y, fl
         const QPoint shift = target.topLeft() - source.topLeft();
         const QRect copied = inside.translated(shift).intersected(image_.rect());
         const QPoint from = copied.topLeft() - shift;
+        const int bytesPerPixel = picture.depth() / 8;
         for (int row = 0; row < copied.height(); ++row) {
-            std::memcpy(image_.scanLine(copied.top() + row) + copied.left() * sizeof(QRgb),
-                        picture.constScanLine(from.y() + row) + from.x() * sizeof(QRgb),
-                        static_cast<std::size_t>(copied.width()) * sizeof(QRgb));
+            CopyRow(picture.format(),
+                    picture.constScanLine(from.y() + row) + from.x() * bytesPerPixel,
+                    reinterpret_cast<QRgb*>(image_.scanLine(copied.top() + row)) + copied.left(),
+                    static_cast<std::size_t>(copied.width()));
         }
     } else {
         FillPixels(target, toolkit_colour::ToRgb(kBackColor));
@@ -129,9 +152,12 @@ void PictureSurface::RefreshSurface() {
 
 void PictureSurface::paintEvent(QPaintEvent* event) {
     notShown_ -= event->region();
+    // Each rectangle is drawn as the whole image clipped to it: Qt then copies the rows
+    // straight into the window's buffer instead of blending them through its thread pool.
     QPainter painter(this);
     for (const QRect& rect : event->region()) {
-        painter.drawImage(rect, image_, rect);
+        painter.setClipRect(rect);
+        painter.drawImage(0, 0, image_);
     }
 }
 

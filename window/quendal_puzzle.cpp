@@ -3,13 +3,24 @@
 #include <QFont>
 #include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 
+#include "assets/embedded_assets.h"
 #include "twips.h"
 
-// The assets live in a static library, whose resources must be registered by hand.
+// The built-in picture is the program's own pixels, three bytes each: nothing is decoded or
+// copied at start, and no more memory is touched than the picture's bytes.
 static QImage BuiltInPicture() {
-    Q_INIT_RESOURCE(assets);
-    return QImage(QStringLiteral(":/puzzle.bmp")).convertToFormat(QImage::Format_RGB32);
+    using namespace embedded_assets;
+    return QImage(kPicturePixels, kPictureSide, kPictureSide, kPictureSide * 3,
+                  QImage::Format_RGB888);
+}
+
+static QIcon BuiltInIcon() {
+    using namespace embedded_assets;
+    const QImage icon(reinterpret_cast<const uchar*>(kIconPixels), kIconSide, kIconSide,
+                      kIconSide * static_cast<int>(sizeof(kIconPixels[0])), QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(icon));
 }
 
 namespace {
@@ -43,7 +54,7 @@ Quendal_Puzzle::Quendal_Puzzle()
       Pic(*this, *this, twips::ToPixels(9150), twips::ToPixels(9165), WindowFont()),
       Command6(Pic, QStringLiteral("OK"), ButtonFont(), [this] { Command6_Click(); }),
       Command4(Pic, QStringLiteral("info"), ButtonFont(), [this] { Command4_Click(); }),
-      Frame1(QStringLiteral("wat'n"), &Pic),
+      Frame1(&Pic),
       Command1(Frame1, QStringLiteral("verwürfeln"), PanelButtonFont(),
                [this] { Command1_Click(); }),
       Command7(Frame1, QStringLiteral("Pfeiltasten schieben Stein"), PanelButtonFont(),
@@ -54,7 +65,12 @@ Quendal_Puzzle::Quendal_Puzzle()
       Command2(Frame1, QStringLiteral("OK"), PanelButtonFont(), [this] { Command2_Click(); }),
       puzzlePicture_(BuiltInPicture()) {
     setWindowTitle(QStringLiteral("Quendal-Puzzle"));
-    setWindowIcon(QIcon(QStringLiteral(":/puzzle.ico")));
+    setWindowIcon(BuiltInIcon());
+    // The panel measures its title whenever the title or its font changes, and a measure loads
+    // the font it is made in. Given its own font before the title, and both before the window's
+    // font, it measures only in the font it shows: the default and the bold font stay unloaded.
+    Frame1.setFont(ButtonFont());
+    Frame1.setTitle(QStringLiteral("wat'n"));
     setFont(WindowFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(toolkit_colour::ToRgb(kWindowBackColor)));
@@ -66,7 +82,6 @@ Quendal_Puzzle::Quendal_Puzzle()
     twips::Place(Command6, 7320, 8040, 615, 495);
     twips::Place(Command4, 8280, 6480, 615, 495);
     twips::Place(Frame1, 4200, 4920, 2535, 1095);
-    Frame1.setFont(ButtonFont());
     twips::Place(Command1, 0, 0, 1095, 615);
     twips::Place(Command7, 1080, 0, 1455, 615);
     twips::Place(Command5, 0, 600, 735, 495);
