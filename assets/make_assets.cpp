@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bmp_encoding.h"
 #include "ico_encoding.h"
 #include "icon.h"
 #include "picture.h"
+#include "xpm_encoding.h"
 
 namespace {
 
@@ -33,8 +35,8 @@ bool write_file(const char* path, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_assets PICTURE.bmp ICON.ico\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_assets PICTURE.bmp ICON.ico [ICON.xpm]\n");
         return 2;
     }
     if (!write_file(argv[1], encode_bmp(paint_picture()))) {
@@ -42,6 +44,12 @@ int main(int argc, char** argv) {
     }
     if (!write_file(argv[2], encode_ico(paint_icon()))) {
         return 1;
+    }
+    if (argc == 4) {
+        const std::string xpm = encode_xpm(paint_icon());
+        if (!write_file(argv[3], std::vector<std::uint8_t>(xpm.begin(), xpm.end()))) {
+            return 1;
+        }
     }
     return 0;
 }
