@@ -4,7 +4,7 @@
 #
 #   bash bench/startup_bench.sh [RUNS]      # RUNS of each program, 11 unless given
 #
-# The build directory is build-d unless BUILD_DIR names another. The two programs start in turn,
+# The build directory is build unless BUILD_DIR names another. The two programs start in turn,
 # game then floor, after one unmeasured start of each; every start of the game gets a new empty
 # HOME, so it neither finds nor leaves a saved game. A start is timed from the exec until the
 # window is mapped and its centre pixel is painted; the peak resident memory (VmHWM) is read
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:-11}
-build=${BUILD_DIR:-build-d}
+build=${BUILD_DIR:-build}
 if ((runs < 7)); then
   echo "startup_bench: at least 7 runs of each program are needed for a median" >&2
   exit 2
