@@ -10,7 +10,6 @@ class QuendalPuzzleProbe {
     void PaintCell(int column, int row) { window_.PaintCell(column, row); }
     void DrawBoard() { window_.DrawBoard(); }
     void DrawColumnSpan() { window_.DrawColumnSpan(); }
-    void DrawRowSpan() { window_.DrawRowSpan(); }
     void FindHole() { window_.FindHole(); }
     void Scramble() { window_.Scramble(); }
     puzzle::BoardModel& Model() { return window_.model_; }
