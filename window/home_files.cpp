@@ -1,25 +1,37 @@
 #include "home_files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 #include <cerrno>
+#include <cstdlib>
 
 #include "puzzle/saved_game.h"
 
 namespace home_files {
 
+std::string HomeFolder() {
+    // An unset or empty HOME would put the files in the root folder or the working folder.
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+        return user->pw_dir;
+    }
+    return {};
+}
+
 QString CustomPicturePath() {
-    return QDir::homePath() + QStringLiteral("/Puzzle.bmp");
+    return QFile::decodeName((HomeFolder() + "/Puzzle.bmp").c_str());
 }
 QString SavedGamePath() {
-    return QDir::homePath() + QStringLiteral("/Puzzleorder");
+    return QFile::decodeName((HomeFolder() + "/Puzzleorder").c_str());
 }
 
 namespace {

@@ -3,12 +3,17 @@
 #include <QImage>
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "puzzle/tile_grid.h"
 
 // The two files of the game, both in the user's home folder: a picture that replaces the
 // built-in one, and the saved game.
 namespace home_files {
+
+// The user's home folder as the bytes of its path: $HOME, or where HOME is unset or empty, the
+// folder that the user database gives; empty when neither names one.
+std::string HomeFolder();
 
 QString CustomPicturePath();
 QString SavedGamePath();
