@@ -53,7 +53,9 @@ class SignalIgnoredAtStart : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalIgnoredAtStart, StaysIgnored) {
     TemporaryHome home;
-    RunningProgram program(home, {GetParam()});
+    Launch launch;
+    launch.ignored = {GetParam()};
+    RunningProgram program(home, launch);
     ASSERT_TRUE(program.WaitUntilReady()) << program.StandardError();
     EXPECT_TRUE(program.Ignores(GetParam()));
     EXPECT_FALSE(program.Catches(GetParam()));

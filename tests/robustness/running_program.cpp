@@ -1,6 +1,8 @@
 #include "running_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,18 +67,26 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-RunningProgram::RunningProgram(const TemporaryHome& home, const std::vector<int>& ignored)
+RunningProgram::RunningProgram(const TemporaryHome& home, const Launch& launch)
     : errors_(MakeTemporary("quendal-errors-XXXXXX", false)) {
     // Everything the child needs is made before the fork.
-    std::vector<std::string> settings;
+    std::map<std::string, std::optional<std::string>> variables;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string setting = *variable;
-        if (setting.rfind("HOME=", 0) != 0 && setting.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            settings.push_back(setting);
+        const std::size_t equals = setting.find('=');
+        variables[setting.substr(0, equals)] = setting.substr(equals + 1);
+    }
+    variables["HOME"] = home.Path().string();
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    for (const auto& [name, value] : launch.environment) {
+        variables[name] = value;
+    }
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : variables) {
+        if (value) {
+            settings.push_back(name + "=" + *value);
         }
     }
-    settings.push_back("HOME=" + home.Path().string());
-    settings.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> environment;
     for (std::string& setting : settings) {
         environment.push_back(setting.data());
@@ -86,6 +96,12 @@ RunningProgram::RunningProgram(const TemporaryHome& home, const std::vector<int>
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     char program[] = PUZZLE_PROGRAM;
     char* arguments[] = {program, nullptr};
+    const std::vector<int>& ignored = launch.ignored;
+    std::optional<gid_t> group;
+    if (launch.user) {
+        const passwd* user = ::getpwuid(*launch.user);
+        group = user != nullptr ? user->pw_gid : *launch.user;
+    }
 
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -104,6 +120,10 @@ RunningProgram::RunningProgram(const TemporaryHome& home, const std::vector<int>
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         const rlimit noCoreFiles{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCoreFiles);
+        if (launch.user && (::setgroups(0, nullptr) != 0 || ::setgid(*group) != 0 ||
+                            ::setuid(*launch.user) != 0)) {
+            ::_exit(126);
+        }
         ::execve(program, arguments, environment.data());
         ::_exit(127);
     }

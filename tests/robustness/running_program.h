@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,12 +31,23 @@ class TemporaryHome {
 std::optional<std::string> ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
+// How a run differs from the usual one.
+struct Launch {
+    // Signals that start out ignored, as `nohup` leaves SIGHUP; every other signal starts with
+    // its default action.
+    std::vector<int> ignored;
+    // Variables set to a value, or removed where the value is nothing, after HOME and
+    // QT_QPA_PLATFORM have been set.
+    std::map<std::string, std::optional<std::string>> environment;
+    // Runs the program as this user and its group instead of the test's own.
+    std::optional<uid_t> user;
+};
+
 // The real program, started on the offscreen platform with `home` as its home folder and its
-// standard error collected. The signals named in `ignored` start out ignored, as `nohup` leaves
-// SIGHUP; every other signal starts with its default action.
+// standard error collected.
 class RunningProgram {
   public:
-    explicit RunningProgram(const TemporaryHome& home, const std::vector<int>& ignored = {});
+    explicit RunningProgram(const TemporaryHome& home, const Launch& launch = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
