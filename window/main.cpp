@@ -1,6 +1,12 @@
 #include <QApplication>
+#include <cstdio>
 
+#include "display_check.h"
+#include "home_files.h"
+#include "leftover_save_files.h"
 #include "quendal_puzzle.h"
+#include "save_at_exit.h"
+#include "single_copy.h"
 #include "termination_signals.h"
 
 int main(int argc, char* argv[]) {
@@ -10,7 +16,29 @@ int main(int argc, char* argv[]) {
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    display_check::BeforeOpeningDisplay();
     QApplication app(argc, argv);
+    display_check::DisplayOpened();
+
+    // A second copy with the same home would save its game over this one's: a later start
+    // shows the window that is already there instead.
+    const std::string home = home_files::HomeFolder();
+    SingleCopy singleCopy(home);
+    switch (singleCopy.Outcome()) {
+        case SingleCopy::Start::OtherCopyShown:
+            return 0;
+        case SingleCopy::Start::OtherCopySilent:
+            std::fprintf(stderr,
+                         "Quendal-Puzzle: another copy of the game runs with this home folder "
+                         "and does not answer\n");
+            return 1;
+        case SingleCopy::Start::OnlyCopy:
+            // No other copy can be in the middle of saving: what a save left is a crash's.
+            RemoveLeftoverSaveFiles(home);
+            break;
+        case SingleCopy::Start::Unguarded:
+            break;
+    }
 
     Quendal_Puzzle window;
     // Every ordinary end of the program goes through the unload, which saves the game.
@@ -20,6 +48,11 @@ int main(int argc, char* argv[]) {
             window.UnloadWindow();
         }
     });
+    singleCopy.OnShowRequest([&window] {
+        window.raise();
+        window.activateWindow();
+    });
     window.Form_Load();
+    const SaveAtExit saveWhenTheDisplayGoes(window);
     return app.exec();
 }

@@ -41,6 +41,10 @@ class Quendal_Puzzle : public TopLevelWindow, public SurfaceEvents {
     // makes it repeatable.
     void UseScrambleSource(puzzle::RandomSource source) { scrambleSource_ = std::move(source); }
 
+    // Writes the board and the arrow mode to the saved-game file; touches no control, so it may
+    // also run when the window system has already gone.
+    void SaveGame() const;
+
     const puzzle::BoardModel& Model() const { return model_; }
     float PressX = 0;  // where a mouse button last went down on the surface, twips
     float PressY = 0;

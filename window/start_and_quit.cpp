@@ -22,6 +22,10 @@ void Quendal_Puzzle::Form_Load() {
 }
 
 void Quendal_Puzzle::Form_Unload(short& /*Cancel*/) {
+    SaveGame();
+}
+
+void Quendal_Puzzle::SaveGame() const {
     const QString path = home_files::SavedGamePath();
     if (auto failure =
             home_files::WriteSavedGame(path, puzzle::FormatSavedGame(model_.Board, ArrowMode))) {
