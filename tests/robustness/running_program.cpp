@@ -183,6 +183,10 @@ void RunningProgram::Send(int signal) const {
     ::kill(pid_, signal);
 }
 
+bool RunningProgram::Pending(int signal) const {
+    return ((SignalMask("ShdPnd:") | SignalMask("SigPnd:")) >> (signal - 1)) & 1;
+}
+
 std::optional<int> RunningProgram::WaitForEnd(std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     do {

@@ -62,6 +62,8 @@ class RunningProgram {
     bool Catches(int signal) const;
     bool Ignores(int signal) const;
     void Send(int signal) const;
+    // True while a signal sent to the program waits to be taken.
+    bool Pending(int signal) const;
     // The wait status once the program has ended, or nothing if it still runs after `limit`.
     std::optional<int> WaitForEnd(std::chrono::seconds limit);
     std::string StandardError() const;

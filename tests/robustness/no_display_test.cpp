@@ -1,0 +1,61 @@
+// Without a display the program says so in one line and ends with status 1: no abort, no core
+// file, no hint to reinstall, and nothing written to the home folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "running_program.h"
+#include "virtual_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct MissingDisplay {
+    const char* name;
+    // The value of DISPLAY, or nothing to leave it unset; "dead" names a server that has ended.
+    std::optional<std::string> display;
+    const char* message;
+};
+
+void PrintTo(const MissingDisplay& missing, std::ostream* out) {
+    *out << missing.name;
+}
+
+class NoDisplay : public ::testing::TestWithParam<MissingDisplay> {};
+
+TEST_P(NoDisplay, EndsWithOneLineNamingTheDisplay) {
+    std::optional<std::string> display = GetParam().display;
+    if (display == "dead") {
+        VirtualScreen screen;
+        display = screen.Display();
+        screen.Stop();
+    }
+    std::string message = GetParam().message;
+    if (display) {
+        message += "\"" + *display + "\"";
+    }
+    TemporaryHome home;
+    Launch launch;
+    launch.environment = {
+        {"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", display}};
+    RunningProgram program(home, launch);
+
+    const auto status = program.WaitForEnd(20s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+        << DescribeWaitStatus(*status) << '\n'
+        << program.StandardError();
+    EXPECT_EQ(program.StandardError(), "Quendal-Puzzle: " + message + "\n");
+    EXPECT_EQ(home.Entries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, NoDisplay,
+    ::testing::Values(MissingDisplay{"Unset", std::nullopt, "no display: DISPLAY is not set"},
+                      MissingDisplay{"DeadServer", "dead", "cannot open the display "},
+                      MissingDisplay{"Garbage", "not a display::", "cannot open the display "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
