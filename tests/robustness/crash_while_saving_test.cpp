@@ -1,5 +1,5 @@
 // A program killed in the middle of saving leaves the last good game in place, and the next run
-// starts from it and saves as usual.
+// starts from it, removes the half-written file and saves as usual.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,6 +41,8 @@ TEST(CrashWhileSaving, LeavesTheLastGoodGameAndTheNextRunGoesOn) {
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
     EXPECT_EQ(ReadFile(home.SavedGame()), puzzle::FormatSavedGame(board, -1));
+    // The half-written file of the killed save is gone with the next start.
+    EXPECT_EQ(home.Entries(), std::vector<std::string>{"Puzzleorder"});
 }
 
 }  // namespace
