@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "puzzle/saved_game.h"
 #include "running_program.h"
+#include "virtual_screen.h"
 
 namespace {
 
@@ -94,5 +96,40 @@ INSTANTIATE_TEST_SUITE_P(Homes, TwoCopies,
                          ::testing::Values(HomeName{"Plain", "home"},
                                            HomeName{"NotUtf8", "h\xf6me-\xff\xfe"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On a real screen the second start brings the first copy's window up from under another one.
+TEST(TwoCopiesOnAScreen, TheSecondStartBringsTheFirstWindowToTheFront) {
+    TemporaryHome home;
+    VirtualScreen screen;
+    Launch launch;
+    launch.environment = {{"QT_QPA_PLATFORM", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"DISPLAY", screen.Display()}};
+    RunningProgram first(home, launch);
+    const auto window = screen.WaitForWindow("Quendal-Puzzle");
+    ASSERT_TRUE(window) << "no window\n" << first.StandardError();
+    // The middle of the screen, where the game's window stands, then lies under a window that
+    // covers nearly the whole screen.
+    const auto topAtMiddle = [&screen] { return screen.TopWindowAt(512, 384); };
+    ASSERT_EQ(topAtMiddle(), window);
+    screen.StartClient("xmessage -geometry 1000x740+0+0 a window that covers the game");
+    const auto coveredBy = std::chrono::steady_clock::now() + 20s;
+    while (topAtMiddle() == window && std::chrono::steady_clock::now() < coveredBy) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(topAtMiddle(), window) << "the game's window was not covered";
+
+    RunningProgram second(home, launch);
+    const auto status = second.WaitForEnd(30s);
+    ASSERT_TRUE(status.has_value()) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << DescribeWaitStatus(*status) << '\n'
+        << second.StandardError();
+    const auto shownBy = std::chrono::steady_clock::now() + 20s;
+    while (topAtMiddle() != window && std::chrono::steady_clock::now() < shownBy) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(topAtMiddle(), window) << "the game's window stays covered";
+}
 
 }  // namespace

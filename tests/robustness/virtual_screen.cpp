@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -107,4 +108,25 @@ std::optional<std::pair<int, int>> VirtualScreen::Position(const std::string& wi
         return std::nullopt;
     }
     return std::pair{*x, *y};
+}
+
+std::optional<std::string> VirtualScreen::TopWindowAt(int x, int y) const {
+    const auto shell = Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                               " getmouselocation --shell");
+    if (!shell) {
+        return std::nullopt;
+    }
+    std::istringstream lines(*shell);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("WINDOW=", 0) == 0) {
+            return line.substr(7);
+        }
+    }
+    return std::nullopt;
+}
+
+void VirtualScreen::StartClient(const std::string& commandLine) const {
+    const std::string command = "DISPLAY=" + display_ + " " + commandLine + " >/dev/null 2>&1 &";
+    [[maybe_unused]] const int status = std::system(command.c_str());
 }

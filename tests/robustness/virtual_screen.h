@@ -27,6 +27,11 @@ class VirtualScreen {
     // The top-left corner of a window on the screen.
     std::optional<std::pair<int, int>> Position(const std::string& window) const;
 
+    // The id of the topmost window at that point of the screen; the pointer moves there.
+    std::optional<std::string> TopWindowAt(int x, int y) const;
+    // Starts an X program on the server in the background; it ends with the server.
+    void StartClient(const std::string& commandLine) const;
+
   private:
     pid_t server_ = -1;
     std::string display_;
