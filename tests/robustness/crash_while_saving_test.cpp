@@ -37,9 +37,7 @@ TEST(CrashWhileSaving, LeavesTheLastGoodGameAndTheNextRunGoesOn) {
     RunningProgram program(home);
     ASSERT_TRUE(program.WaitUntilReady()) << program.StandardError();
     program.Send(SIGTERM);
-    const auto status = program.WaitForEnd(20s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+    EXPECT_EQ(program.FaultInEnding(20s), "");
     EXPECT_EQ(ReadFile(home.SavedGame()), puzzle::FormatSavedGame(board, -1));
     // The half-written file of the killed save is gone with the next start.
     EXPECT_EQ(home.Entries(), std::vector<std::string>{"Puzzleorder"});

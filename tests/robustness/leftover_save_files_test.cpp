@@ -55,9 +55,7 @@ TEST(LeftoverSaveFiles, OnlyTemporarySaveFilesAreRemoved) {
     RunningProgram program(home);
     ASSERT_TRUE(program.WaitUntilReady()) << program.StandardError();
     program.Send(SIGTERM);
-    const auto status = program.WaitForEnd(20s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+    EXPECT_EQ(program.FaultInEnding(20s), "");
     EXPECT_EQ(home.Entries(), kept);
 }
 

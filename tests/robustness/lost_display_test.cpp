@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <thread>
-
 #include "puzzle/saved_game.h"
 #include "running_program.h"
 #include "virtual_screen.h"
@@ -31,11 +29,7 @@ class LostDisplay : public ::testing::TestWithParam<Loss> {};
 TEST_P(LostDisplay, SavesTheBoardAsItWasAfterTheLastSlide) {
     TemporaryHome home;
     VirtualScreen screen;
-    Launch launch;
-    launch.environment = {{"QT_QPA_PLATFORM", std::nullopt},
-                          {"WAYLAND_DISPLAY", std::nullopt},
-                          {"DISPLAY", screen.Display()}};
-    RunningProgram program(home, launch);
+    RunningProgram program(home, screen.ProgramLaunch());
     const auto window = screen.WaitForWindow("Quendal-Puzzle");
     ASSERT_TRUE(window) << "no window\n" << program.StandardError();
     const auto place = screen.Position(*window);
@@ -46,11 +40,8 @@ TEST_P(LostDisplay, SavesTheBoardAsItWasAfterTheLastSlide) {
     // Events are handled in order, and only a press on the hole drags the window: once the
     // window has moved, the slide has been made.
     ASSERT_TRUE(screen.Xdotool("mousedown 1 mousemove_relative 40 30"));
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (screen.Position(*window) == place && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_NE(screen.Position(*window), place) << "the slide or the drag did not happen";
+    ASSERT_TRUE(PollUntil([&] { return screen.Position(*window) != place; }))
+        << "the slide or the drag did not happen";
     ASSERT_TRUE(screen.Xdotool("mouseup 1"));
 
     if (GetParam() == Loss::WindowKilled) {

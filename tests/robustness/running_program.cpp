@@ -202,8 +202,30 @@ std::optional<int> RunningProgram::WaitForEnd(std::chrono::seconds limit) {
     return std::nullopt;
 }
 
+std::string RunningProgram::FaultInEnding(std::chrono::seconds limit) {
+    const auto status = WaitForEnd(limit);
+    if (!status) {
+        return "the program did not end\n" + StandardError();
+    }
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+        return {};
+    }
+    return DescribeWaitStatus(*status) + "\n" + StandardError();
+}
+
 std::string RunningProgram::StandardError() const {
     return ReadFile(errors_).value_or("");
+}
+
+bool PollUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 std::string DescribeWaitStatus(int status) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ class RunningProgram {
     bool Pending(int signal) const;
     // The wait status once the program has ended, or nothing if it still runs after `limit`.
     std::optional<int> WaitForEnd(std::chrono::seconds limit);
+    // Waits up to `limit` for the program to end: nothing when it exited with status 0,
+    // otherwise how it ended, or that it did not, and its standard error.
+    std::string FaultInEnding(std::chrono::seconds limit);
     std::string StandardError() const;
 
   private:
@@ -75,6 +79,11 @@ class RunningProgram {
     std::filesystem::path errors_;
     std::optional<int> status_;  // once the program has ended
 };
+
+// Checks the condition every few milliseconds until it holds: false if it still does not after
+// `limit`.
+bool PollUntil(const std::function<bool()>& condition,
+               std::chrono::seconds limit = std::chrono::seconds(20));
 
 // A readable account of a wait status for failure messages.
 std::string DescribeWaitStatus(int status);

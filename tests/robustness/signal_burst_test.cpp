@@ -76,11 +76,7 @@ TEST_P(SignalBurst, EndsOnceWithTheGameSaved) {
             std::this_thread::yield();
         }
     }
-    const auto status = program.WaitForEnd(20s);
-    ASSERT_TRUE(status.has_value()) << "the program hangs after the burst";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << DescribeWaitStatus(*status) << '\n'
-        << program.StandardError();
+    ASSERT_EQ(program.FaultInEnding(20s), "");
     EXPECT_EQ(ReadFile(home.SavedGame()), puzzle::FormatSavedGame(board, -1));
     EXPECT_EQ(program.StandardError().find("Puzzleorder"), std::string::npos)
         << program.StandardError();

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "puzzle/saved_game.h"
 #include "running_program.h"
@@ -57,20 +56,13 @@ TEST_P(TwoCopies, ASecondStartShowsTheFirstAndLeavesItsGameAlone) {
     const std::vector<std::string> entries = EntriesOf(folder_);
 
     RunningProgram second(home_, launch_);
-    const auto status = second.WaitForEnd(30s);
-    ASSERT_TRUE(status.has_value()) << "the second start did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << DescribeWaitStatus(*status) << '\n'
-        << second.StandardError();
+    EXPECT_EQ(second.FaultInEnding(30s), "");
     EXPECT_FALSE(first.WaitForEnd(0s).has_value()) << "the first copy ended";
     EXPECT_EQ(EntriesOf(folder_), entries);
     EXPECT_EQ(ReadFile(folder_ / "Puzzleorder"), saved);
 
     first.Send(SIGTERM);
-    const auto firstStatus = first.WaitForEnd(20s);
-    ASSERT_TRUE(firstStatus.has_value()) << "the first copy did not end";
-    EXPECT_TRUE(WIFEXITED(*firstStatus) && WEXITSTATUS(*firstStatus) == 0)
-        << DescribeWaitStatus(*firstStatus);
+    EXPECT_EQ(first.FaultInEnding(20s), "");
 }
 
 TEST_P(TwoCopies, AStartAfterTheLastCopyEndedPlaysAsUsual) {
@@ -81,11 +73,10 @@ TEST_P(TwoCopies, AStartAfterTheLastCopyEndedPlaysAsUsual) {
         ASSERT_TRUE(program.WaitUntilReady()) << program.StandardError();
         EXPECT_FALSE(program.WaitForEnd(1s).has_value()) << program.StandardError();
         program.Send(ending);
-        const auto status = program.WaitForEnd(20s);
-        ASSERT_TRUE(status.has_value()) << "the program did not end";
         if (ending == SIGTERM) {
-            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-                << DescribeWaitStatus(*status);
+            EXPECT_EQ(program.FaultInEnding(20s), "");
+        } else {
+            ASSERT_TRUE(program.WaitForEnd(20s).has_value()) << "the program did not end";
         }
     }
     const std::vector<std::string> entries = EntriesOf(folder_);
@@ -101,11 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Homes, TwoCopies,
 TEST(TwoCopiesOnAScreen, TheSecondStartBringsTheFirstWindowToTheFront) {
     TemporaryHome home;
     VirtualScreen screen;
-    Launch launch;
-    launch.environment = {{"QT_QPA_PLATFORM", std::nullopt},
-                          {"WAYLAND_DISPLAY", std::nullopt},
-                          {"DISPLAY", screen.Display()}};
-    RunningProgram first(home, launch);
+    RunningProgram first(home, screen.ProgramLaunch());
     const auto window = screen.WaitForWindow("Quendal-Puzzle");
     ASSERT_TRUE(window) << "no window\n" << first.StandardError();
     // The middle of the screen, where the game's window stands, then lies under a window that
@@ -113,23 +100,13 @@ TEST(TwoCopiesOnAScreen, TheSecondStartBringsTheFirstWindowToTheFront) {
     const auto topAtMiddle = [&screen] { return screen.TopWindowAt(512, 384); };
     ASSERT_EQ(topAtMiddle(), window);
     screen.StartClient("xmessage -geometry 1000x740+0+0 a window that covers the game");
-    const auto coveredBy = std::chrono::steady_clock::now() + 20s;
-    while (topAtMiddle() == window && std::chrono::steady_clock::now() < coveredBy) {
-        std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_NE(topAtMiddle(), window) << "the game's window was not covered";
+    ASSERT_TRUE(PollUntil([&] { return topAtMiddle() != window; }))
+        << "the game's window was not covered";
 
-    RunningProgram second(home, launch);
-    const auto status = second.WaitForEnd(30s);
-    ASSERT_TRUE(status.has_value()) << "the second start did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << DescribeWaitStatus(*status) << '\n'
-        << second.StandardError();
-    const auto shownBy = std::chrono::steady_clock::now() + 20s;
-    while (topAtMiddle() != window && std::chrono::steady_clock::now() < shownBy) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(topAtMiddle(), window) << "the game's window stays covered";
+    RunningProgram second(home, screen.ProgramLaunch());
+    EXPECT_EQ(second.FaultInEnding(30s), "");
+    EXPECT_TRUE(PollUntil([&] { return topAtMiddle() == window; }))
+        << "the game's window stays covered";
 }
 
 }  // namespace

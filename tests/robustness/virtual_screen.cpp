@@ -56,6 +56,14 @@ void VirtualScreen::Stop() {
     }
 }
 
+Launch VirtualScreen::ProgramLaunch() const {
+    Launch launch;
+    launch.environment = {{"QT_QPA_PLATFORM", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"DISPLAY", display_}};
+    return launch;
+}
+
 std::optional<std::string> VirtualScreen::Xdotool(const std::string& arguments) const {
     const std::string command =
         "DISPLAY=" + display_ + " timeout 20 xdotool " + arguments + " 2>/dev/null";

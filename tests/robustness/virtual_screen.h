@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "running_program.h"
+
 // A private X server (Xvfb) of 1024 × 768 pixels for one test, and xdotool to act on it.
 class VirtualScreen {
   public:
@@ -17,6 +19,8 @@ class VirtualScreen {
     const std::string& Display() const { return display_; }
     // Ends the server and waits until it is gone.
     void Stop();
+    // How the game is started on this screen instead of the offscreen platform.
+    Launch ProgramLaunch() const;
 
     // Runs xdotool with these arguments on the server; its standard output, or nothing when it
     // failed or did not end within 20 seconds.
