@@ -13,8 +13,12 @@ using namespace std::chrono_literals;
 
 enum class Loss { WindowKilled, ServerEnded };
 
+void PrintTo(Loss loss, std::ostream* out) {
+    *out << (loss == Loss::WindowKilled ? "WindowKilled" : "ServerEnded");
+}
+
 std::string LossName(const ::testing::TestParamInfo<Loss>& info) {
-    return info.param == Loss::WindowKilled ? "WindowKilled" : "ServerEnded";
+    return ::testing::PrintToString(info.param);
 }
 
 // The middle of the tile in cell (column, row), in screen pixels: the surface starts two pixels
