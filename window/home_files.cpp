@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -243,7 +244,8 @@ std::string Reason(int error) {
 
 // Where a chain of symbolic links at `path` ends: the save writes through a link to wherever
 // it leads, which suits a link to a file kept elsewhere.
-std::string FinalTarget(std::string path) {
+std::string FinalTarget(const std::string& link) {
+    std::string path = link;
     for (int depth = 0; depth < 128; ++depth) {
         std::string target(4096, '\0');
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
@@ -258,7 +260,7 @@ std::string FinalTarget(std::string path) {
         }
         path = std::move(target);
     }
-    return path;
+    return link;  // a loop of links: the link itself gives way to the game
 }
 
 // Writes the whole text; gives the reason when that failed.
@@ -283,7 +285,10 @@ std::optional<std::string> WriteAll(int fd, const std::string& text) {
 int CreateNeighbour(const std::string& target, mode_t mode, std::string& name) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device source;
+    // The names need not be hard to guess, only unlikely to be taken: the file is made only
+    // where no file of that name exists. A source that cannot fail suits a save made at exit.
+    std::minstd_rand source(static_cast<std::uint_fast32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target + '.';
