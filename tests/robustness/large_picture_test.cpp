@@ -76,11 +76,14 @@ std::function<void(const std::filesystem::path&)> Holding(std::string bytes) {
     return [bytes](const std::filesystem::path& path) { WriteFile(path, bytes); };
 }
 
-// What one start costs: the peak of the program's memory and the time until, asked to end as
-// soon as it could take the request, the program had shown its window and ended.
+// What one start costs: the peak of the program's memory, and the time until, asked to end as
+// soon as it could take the request, the program had shown its window and ended, on the clock
+// and in processor time. Processor time, unlike the clock, hardly depends on what else the
+// machine does: the tests compare that.
 struct StartCost {
     long peakKiB = 0;
     double seconds = 0;
+    double processorSeconds = 0;
     int status = -1;
 };
 
@@ -101,13 +104,17 @@ std::optional<StartCost> MeasureStart(const TemporaryHome& home, std::string& pr
         rusage usage{};
         ::getrusage(RUSAGE_CHILDREN, &usage);
         std::ostringstream figures;
-        figures << "cost " << usage.ru_maxrss << ' ' << took.count() << ' ' << *status;
+        const auto inSeconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+        figures << "cost " << usage.ru_maxrss << ' ' << took.count() << ' '
+                << inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime) << ' ' << *status;
         return figures.str();
     });
     std::istringstream figures(report.value_or("no report"));
     std::string word;
     StartCost cost;
-    if (!(figures >> word >> cost.peakKiB >> cost.seconds >> cost.status) || word != "cost") {
+    if (!(figures >> word >> cost.peakKiB >> cost.seconds >> cost.processorSeconds >>
+          cost.status) ||
+        word != "cost") {
         problem = report.value_or("no report");
         return std::nullopt;
     }
@@ -126,14 +133,16 @@ TEST_P(LargePicture, StartsAboutAsFastAndAsSmallAsTheBuiltInPicture) {
     const auto cost = MeasureStart(home, problem);
     ASSERT_TRUE(cost.has_value()) << problem;
 
-    std::cout << "built-in picture: " << usual->peakKiB / 1024 << " MiB, " << usual->seconds
-              << " s; " << GetParam().name << ": " << cost->peakKiB / 1024 << " MiB, "
-              << cost->seconds << " s\n";
+    for (const auto& [name, figures] :
+         {std::pair{"built-in picture", *usual}, std::pair{GetParam().name, *cost}}) {
+        std::cout << name << ": peak " << figures.peakKiB / 1024 << " MiB, " << figures.seconds
+                  << " s, processor " << figures.processorSeconds << " s\n";
+    }
     EXPECT_TRUE(WIFEXITED(cost->status) && WEXITSTATUS(cost->status) == 0)
         << DescribeWaitStatus(cost->status);
     EXPECT_LE(cost->peakKiB, usual->peakKiB + 64 * 1024) << "peak memory in KiB";
     // Generous for a busy machine; a picture decoded whole takes seconds.
-    EXPECT_LE(cost->seconds, usual->seconds + 1.0);
+    EXPECT_LE(cost->processorSeconds, usual->processorSeconds + 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
