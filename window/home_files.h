@@ -1,34 +1,37 @@
 #pragma once
 
 #include <QImage>
-#include <QString>
 #include <optional>
 #include <string>
 
 #include "puzzle/tile_grid.h"
 
 // The two files of the game, both in the user's home folder: a picture that replaces the
-// built-in one, and the saved game.
+// built-in one, and the saved game. Paths stay the bytes the system gives: a home folder whose
+// name is no valid UTF-8 would lose bytes on the way through QString.
 namespace home_files {
 
 // The user's home folder as the bytes of its path: $HOME, or where HOME is unset or empty, the
 // folder that the user database gives; empty when neither names one.
 std::string HomeFolder();
 
-QString CustomPicturePath();
-QString SavedGamePath();
+std::string CustomPicturePath();
+std::string SavedGamePath();
 
-// The picture of a regular image file, in the surface's pixel format, or nothing if the file is
-// missing, not a regular file, or no picture Qt can load within its allocation limit. What a file
-// that ends early lacks of its picture is black.
-std::optional<QImage> LoadPictureFile(const QString& path);
+// The top-left 600 x 600 pixels of a regular image file, which is all the board uses, in the
+// surface's pixel format; or nothing if the file is missing, not a regular file, or no picture
+// Qt can load within its allocation limit. What a file that ends early lacks of its picture is
+// black.
+std::optional<QImage> LoadPictureFile(const std::string& path);
 
 // The board of a saved game: only a regular file counts, only its first 100 bytes are read, and
 // it must hold 25 well-formed codes, each once. Anything else gives nothing.
-std::optional<puzzle::TileGrid> ReadSavedGame(const QString& path);
+std::optional<puzzle::TileGrid> ReadSavedGame(const std::string& path);
 
 // Writes the whole text or nothing: the previous file stays in place until the new one is
-// complete, and its owner can read it back. Gives the reason when the file could not be written.
-std::optional<QString> WriteSavedGame(const QString& path, const std::string& text);
+// complete, and its owner can read it back. Only where no new file can be made next to it (a
+// folder the user may not write) is a writable file overwritten in place. Gives the reason when
+// the file could not be written.
+std::optional<std::string> WriteSavedGame(const std::string& path, const std::string& text);
 
 }  // namespace home_files

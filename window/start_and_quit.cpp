@@ -1,5 +1,5 @@
 // Start-up, saving the game when the window unloads, and quitting.
-#include <QTextStream>
+#include <iostream>
 
 #include "home_files.h"
 #include "puzzle/saved_game.h"
@@ -26,13 +26,13 @@ void Quendal_Puzzle::Form_Unload(short& /*Cancel*/) {
 }
 
 void Quendal_Puzzle::SaveGame() const {
-    const QString path = home_files::SavedGamePath();
+    const std::string path = home_files::SavedGamePath();
     if (auto failure =
             home_files::WriteSavedGame(path, puzzle::FormatSavedGame(model_.Board, ArrowMode))) {
         // The previous file stays as it was; quitting goes on, and the player learns why the
         // game will not come back.
-        QTextStream(stderr) << "Quendal-Puzzle: could not save the game to " << path << ": "
-                            << *failure << '\n';
+        std::cerr << "Quendal-Puzzle: could not save the game to " << path << ": " << *failure
+                  << '\n';
     }
 }
 

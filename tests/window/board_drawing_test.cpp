@@ -196,7 +196,8 @@ TEST_P(OtherPictureSize, PaintsTheBackColourWhereASquareLeavesThePicture) {
     const QImage picture = Pattern(GetParam());
     WritePicture(picture);
     Quendal_Puzzle& w = Start();
-    ASSERT_EQ(w.PuzzlePicture().size(), GetParam());
+    // Only the top-left 600 x 600 pixels that the board uses are kept.
+    ASSERT_EQ(w.PuzzlePicture().size(), GetParam().boundedTo(QSize(600, 600)));
     const QImage cover = CoverSurface(w.Pic);
 
     Probe().DrawBoard();

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
+#include "puzzle/saved_game.h"
 #include "puzzle/tile_code.h"
 #include "window_fixture.h"
 
@@ -138,6 +141,41 @@ QByteArray Bitmap(const QImage& picture, int bitsPerPixel) {
     return bytes;
 }
 
+// The same bitmap with its rows stored from the top down, as a negative height says.
+QByteArray TopDown(const QByteArray& bitmap) {
+    const auto pixelsAt = qFromLittleEndian<quint32>(bitmap.constData() + 10);
+    const auto height = qFromLittleEndian<qint32>(bitmap.constData() + 22);
+    const qsizetype rowBytes = (bitmap.size() - pixelsAt) / height;
+    QByteArray flipped = bitmap.left(pixelsAt);
+    qToLittleEndian<qint32>(-height, flipped.data() + 22);
+    for (qsizetype row = height - 1; row >= 0; --row) {
+        flipped.append(bitmap.mid(pixelsAt + row * rowBytes, rowBytes));
+    }
+    return flipped;
+}
+
+// A picture as large as a camera's, 8000 x 8000 at 24 bits: the test picture in its top-left
+// corner, black elsewhere. Only the rows of that corner take room on the disk.
+void WriteLargePicture(const QString& path) {
+    constexpr qint64 kLarge = 8000;
+    const QByteArray corner = Bitmap(TestPicture(kSide, kSide), 24);
+    constexpr qint64 kPixelsAt = 54;
+    constexpr qint64 kCornerRowBytes = kSide * 3;
+    QByteArray header = corner.left(kPixelsAt);
+    qToLittleEndian<qint32>(kLarge, header.data() + 18);
+    qToLittleEndian<qint32>(kLarge, header.data() + 22);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(header), kPixelsAt);
+    ASSERT_TRUE(file.resize(kPixelsAt + kLarge * 3 * kLarge));
+    // Stored from the bottom up, the picture's top rows are the file's last ones.
+    for (qint64 row = 0; row < kSide; ++row) {
+        ASSERT_TRUE(file.seek(kPixelsAt + (kLarge - kSide + row) * kLarge * 3));
+        ASSERT_EQ(file.write(corner.mid(kPixelsAt + row * kCornerRowBytes, kCornerRowBytes)),
+                  kCornerRowBytes);
+    }
+}
+
 QByteArray Png(const QImage& picture) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -221,6 +259,9 @@ std::vector<PictureCase> Cases() {
         {"a picture of 599 x 600 pixels", Holding(Bitmap(narrow, 24)), AsPainted(narrow),
          kBlackHome},
         {"a picture of 601 x 601 pixels", Holding(Bitmap(wide, 24)), AsPainted(wide), kBlackHome},
+        {"a picture of 601 x 601 pixels stored top-down", Holding(TopDown(Bitmap(wide, 24))),
+         AsPainted(wide), kBlackHome},
+        {"a picture of 8000 x 8000 pixels", WriteLargePicture, AsPainted(picture), kBlackHome},
         {"an 8-bit bitmap with a palette", Holding(Bitmap(picture, 8)), AsPainted(picture),
          kBlackHome},
         // The alpha channel is dropped: a clear pixel shows its colour.
@@ -304,6 +345,39 @@ TEST_P(CustomPicture, StartsDrawsTheBoardAndFindsTheHole) {
     EXPECT_EQ(HoleCell(), row.hole);
     EXPECT_EQ(window->Model().HoleCode,
               puzzle::MakeTileCode(row.hole.y(), row.hole.x()));  // a solved board
+}
+
+// A home folder whose name is no valid UTF-8: the picture and the saved game there are found,
+// and the game is saved back there.
+TEST_F(WindowTest, FilesInAHomeFolderNamedWithBytesThatAreNoUtf8) {
+    const std::string folder = QFile::encodeName(home.path()).toStdString() + "/Spiel\xe4\xff";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // Qt, which removes the test's home folder, cannot name this one.
+    const struct RemovedAtEnd {
+        std::string path;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removedAtEnd{folder};
+    const QByteArray picture = Bitmap(TestPicture(kSide, kSide), 24);
+    // The black tile of the picture stands in cell (1, 1).
+    puzzle::TileGrid board = puzzle::SolvedBoard();
+    std::swap(board.at(kBlackHome.x(), kBlackHome.y()), board.at(1, 1));
+    const std::string game = puzzle::FormatSavedGame(board, +1);
+    {
+        std::ofstream(folder + "/Puzzle.bmp", std::ios::binary)
+            .write(picture.data(), picture.size());
+        std::ofstream(folder + "/Puzzleorder", std::ios::binary) << game;
+    }
+    ASSERT_EQ(::setenv("HOME", folder.c_str(), 1), 0);
+
+    Start();
+    EXPECT_EQ(HoleCell(), QPoint(1, 1)) << "the picture or the saved game was not read";
+    EXPECT_EQ(QuitThroughMenu(), 0);
+    std::ifstream saved(folder + "/Puzzleorder", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              puzzle::FormatSavedGame(board, -1));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtHome, CustomPicture, ::testing::ValuesIn(Cases()),

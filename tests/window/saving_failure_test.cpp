@@ -45,8 +45,11 @@ std::optional<std::string> Failed(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-std::optional<std::string> HomeNotWritable(const QString& home) {
-    if (!WritePrevious(home) || ::chmod(NativePath(home).c_str(), 0555) != 0) {
+// Neither a new file beside the game nor the game itself may be written.
+std::optional<std::string> HomeAndSavedGameNotWritable(const QString& home) {
+    const std::string path = NativePath(QDir(home).filePath(QStringLiteral("Puzzleorder")));
+    if (!WritePrevious(home) || ::chmod(path.c_str(), 0444) != 0 ||
+        ::chmod(NativePath(home).c_str(), 0555) != 0) {
         return Failed("preparing the home folder");
     }
     if (!DropFilePermissionOverride()) {
@@ -176,7 +179,8 @@ TEST_P(SavingFailure, KeepsTheLastGoodGameAndStillQuits) {
 INSTANTIATE_TEST_SUITE_P(
     Quitting, SavingFailure,
     ::testing::Values(
-        SavingFailureCase{"home folder not writable", HomeNotWritable, "Permission denied"},
+        SavingFailureCase{"home folder and saved game not writable", HomeAndSavedGameNotWritable,
+                          "not writable"},
         SavingFailureCase{"saved game write-protected", SavedGameWriteProtected, "not writable"},
         SavingFailureCase{"disk full", DiskFull, "No space left on device", "Puzzleorder,filler"},
         SavingFailureCase{"file size limit reached", FileSizeLimitReached, "File too large"}),

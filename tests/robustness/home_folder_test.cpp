@@ -1,0 +1,222 @@
+// Where the program keeps its saved game when the home folder is unusual: HOME unset or empty,
+// a folder name that is no valid UTF-8, a home folder the player may not write. Each run starts
+// from a saved game, is asked to end at once, and must leave its game where the next start
+// reads it.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+#include "in_own_process.h"
+#include "puzzle/saved_game.h"
+#include "running_program.h"
+#include "test_name.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The game that each run starts from, and what the run must save of it: the same board with
+// the arrow mode of a fresh start.
+const puzzle::TileGrid kBoard = [] {
+    puzzle::TileGrid board = puzzle::SolvedBoard();
+    std::swap(board.at(5, 5), board.at(2, 4));
+    std::swap(board.at(1, 1), board.at(3, 2));
+    return board;
+}();
+const std::string kPrevious = puzzle::FormatSavedGame(kBoard, +1);
+const std::string kSaved = puzzle::FormatSavedGame(kBoard, -1);
+
+// Starts the program, asks it to end once it is ready, and gives how it ended and what it said,
+// or why that did not happen.
+std::string StartAndEnd(const TemporaryHome& home, const Launch& launch) {
+    RunningProgram program(home, launch);
+    if (!program.WaitUntilReady()) {
+        return "not ready: " + program.StandardError();
+    }
+    program.Send(SIGTERM);
+    const auto status = program.WaitForEnd(30s);
+    if (!status) {
+        return "did not end";
+    }
+    return DescribeWaitStatus(*status) + "\n" + program.StandardError();
+}
+
+bool EndedWell(const std::string& ended) {
+    return ended.rfind("exited with 0\n", 0) == 0;
+}
+
+void GiveTo(const fs::path& path, uid_t user) {
+    ::lchown(path.c_str(), user, user);
+    if (fs::is_directory(fs::symlink_status(path))) {
+        for (const auto& entry : fs::recursive_directory_iterator(path)) {
+            ::lchown(entry.path().c_str(), user, user);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// HOME unset or empty: the home folder of the user database. That folder is made a temporary
+// one by a user database of the test's own, laid over the system's in a mount namespace that
+// only the child running the program sees; the program runs as that database's user.
+
+constexpr uid_t kDatabaseUser = 54321;
+
+std::optional<std::string> UseUserDatabaseWithHome(const fs::path& home, const fs::path& scratch) {
+    const fs::path database = scratch / "passwd";
+    WriteFile(database, ReadFile("/etc/passwd").value_or("") +
+                            "quendal-player:x:" + std::to_string(kDatabaseUser) + ":" +
+                            std::to_string(kDatabaseUser) + "::" + home.string() + ":/bin/sh\n");
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(database.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+        return std::string("no user database of its own: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+struct HomeCase {
+    const char* name;
+    // The value of HOME, nothing for unset; set to a folder when `folder` is given.
+    std::optional<std::string> home;
+    // The folder below the temporary one that HOME names; empty where HOME names none and the
+    // home folder is the user database's.
+    std::string folder;
+};
+
+void PrintTo(const HomeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HomeFolder : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(HomeFolder, TheSavedGameIsReadAndWrittenThere) {
+    const HomeCase& row = GetParam();
+    TemporaryHome base;
+    TemporaryHome scratch;
+    const bool fromDatabase = row.folder.empty();
+    const fs::path folder = base.Path() / row.folder;
+    fs::create_directories(folder);
+    WriteFile(folder / "Puzzleorder", kPrevious);
+    Launch launch;
+    launch.environment["HOME"] = fromDatabase ? row.home : folder.string();
+    if (fromDatabase) {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "only root can lay a user database over the system's";
+        }
+        launch.user = kDatabaseUser;
+        GiveTo(base.Path(), kDatabaseUser);
+    }
+
+    const auto ended = InOwnProcess([&]() -> std::string {
+        if (fromDatabase) {
+            if (auto failure = UseUserDatabaseWithHome(base.Path(), scratch.Path())) {
+                return "skip " + *failure;
+            }
+        }
+        return StartAndEnd(base, launch);
+    });
+    ASSERT_TRUE(ended.has_value());
+    if (ended->rfind("skip ", 0) == 0) {
+        GTEST_SKIP() << *ended;
+    }
+    EXPECT_TRUE(EndedWell(*ended)) << *ended;
+    EXPECT_EQ(ReadFile(folder / "Puzzleorder"), kSaved) << "the game was not read or not saved";
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        entries.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{"Puzzleorder"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, HomeFolder,
+    ::testing::Values(HomeCase{"HOME unset", std::nullopt, ""}, HomeCase{"HOME empty", "", ""},
+                      HomeCase{"a folder name that is no UTF-8", "", "Spiel\xe4\xff"}),
+    [](const ::testing::TestParamInfo<HomeCase>& info) { return TestNameOf(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A saved game that may be written in a folder that may not: the game is written in place.
+// Where a new file can be made beside it, the game is still replaced whole. Root may write
+// anywhere, so the program runs as an ordinary user there.
+
+struct WritableGameCase {
+    const char* name;
+    // Makes the saved game of `kPrevious` and everything around it in the home folder.
+    std::function<void(const fs::path& home)> prepare;
+    const char* game;  // where the game's bytes lie below the home folder
+    bool inPlace;      // whether that file stays the same file
+};
+
+void PrintTo(const WritableGameCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+void HomeWithGame(const fs::path& home) {
+    WriteFile(home / "Puzzleorder", kPrevious);
+}
+
+void ReadOnlyHomeWithGame(const fs::path& home) {
+    HomeWithGame(home);
+    fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+}
+
+void GameLinkedIntoReadOnlyFolder(const fs::path& home) {
+    fs::create_directory(home / "elsewhere");
+    WriteFile(home / "elsewhere" / "game", kPrevious);
+    fs::create_symlink("elsewhere/game", home / "Puzzleorder");
+    fs::permissions(home / "elsewhere", fs::perms::owner_read | fs::perms::owner_exec);
+}
+
+class WritableGame : public ::testing::TestWithParam<WritableGameCase> {};
+
+TEST_P(WritableGame, IsSavedAndNothingIsLeftBeside) {
+    const WritableGameCase& row = GetParam();
+    TemporaryHome home;
+    Launch launch;
+    row.prepare(home.Path());
+    if (::geteuid() == 0) {
+        launch.user = 65534;  // nobody
+        GiveTo(home.Path(), *launch.user);
+    }
+    const fs::path game = home.Path() / row.game;
+    struct stat before {};
+    ASSERT_EQ(::stat(game.c_str(), &before), 0);
+
+    const std::string ended = StartAndEnd(home, launch);
+    for (const auto& folder : {home.Path() / "elsewhere", home.Path()}) {
+        std::error_code ignored;  // lets the folders be removed
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+    }
+
+    EXPECT_TRUE(EndedWell(ended)) << ended;
+    EXPECT_EQ(ReadFile(game), kSaved);
+    struct stat after {};
+    ASSERT_EQ(::stat(game.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, row.inPlace)
+        << (row.inPlace ? "the game was not written in place" : "the game was not replaced whole");
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(game.parent_path())) {
+        beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{game.filename().string()}) << "a file left beside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, WritableGame,
+    ::testing::Values(WritableGameCase{"home folder writable", HomeWithGame, "Puzzleorder", false},
+                      WritableGameCase{"home folder read-only", ReadOnlyHomeWithGame, "Puzzleorder",
+                                       true},
+                      WritableGameCase{"a link into a read-only folder",
+                                       GameLinkedIntoReadOnlyFolder, "elsewhere/game", true}),
+    [](const ::testing::TestParamInfo<WritableGameCase>& info) {
+        return TestNameOf(info.param.name);
+    });
+
+}  // namespace

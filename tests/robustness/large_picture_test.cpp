@@ -1,0 +1,160 @@
+// A custom picture costs the start no more than the board's corner of it: a bitmap whose header
+// claims a huge picture, or a real picture far larger than the board, starts the game about as
+// fast and with about the memory of a start with the built-in picture.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "in_own_process.h"
+#include "running_program.h"
+#include "test_name.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void Put16(std::string& bytes, std::uint16_t value) {
+    bytes += static_cast<char>(value & 0xff);
+    bytes += static_cast<char>(value >> 8);
+}
+void Put32(std::string& bytes, std::uint32_t value) {
+    Put16(bytes, static_cast<std::uint16_t>(value & 0xffff));
+    Put16(bytes, static_cast<std::uint16_t>(value >> 16));
+}
+
+// An uncompressed bitmap of `width` x `height` pixels (a negative height stores the rows from
+// the top down) at `bits` per pixel, with a grey palette up to 8 bits, holding `rows` rows of
+// pixels. The bytes of a row are `fill`.
+std::string Bitmap(std::int32_t width, std::int32_t height, int bits, int rows, char fill) {
+    const std::uint32_t colours = bits <= 8 ? 1u << bits : 0;
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * bits + 31) / 32 * 4;
+    const std::uint32_t pixelsAt = 14 + 40 + 4 * colours;
+    std::string bytes = "BM";
+    Put32(bytes, pixelsAt + rowBytes * static_cast<std::uint32_t>(std::abs(height)));
+    Put32(bytes, 0);
+    Put32(bytes, pixelsAt);
+    Put32(bytes, 40);
+    Put32(bytes, static_cast<std::uint32_t>(width));
+    Put32(bytes, static_cast<std::uint32_t>(height));
+    Put16(bytes, 1);
+    Put16(bytes, static_cast<std::uint16_t>(bits));
+    for (int field = 0; field < 6; ++field) {  // no compression, sizes and colour counts unset
+        Put32(bytes, 0);
+    }
+    for (std::uint32_t colour = 0; colour < colours; ++colour) {
+        const std::uint32_t grey = colour * 255 / (colours - 1);
+        Put32(bytes, grey * 0x010101);
+    }
+    bytes.append(static_cast<std::size_t>(rowBytes) * rows, fill);
+    return bytes;
+}
+
+// A picture as large as a camera's, 8000 x 8000 at 24 bits, complete. Its pixels, all black,
+// take no room on the disk.
+void WriteLargePicture(const std::filesystem::path& path) {
+    constexpr std::int32_t kSide = 8000;
+    const std::string header = Bitmap(kSide, kSide, 24, 0, 0);
+    WriteFile(path, header);
+    std::filesystem::resize_file(path, header.size() + std::uintmax_t{kSide} * 3 * kSide);
+}
+
+struct PictureCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> write;
+};
+
+void PrintTo(const PictureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+std::function<void(const std::filesystem::path&)> Holding(std::string bytes) {
+    return [bytes](const std::filesystem::path& path) { WriteFile(path, bytes); };
+}
+
+// What one start costs: the peak of the program's memory, and the time until, asked to end as
+// soon as it could take the request, the program had shown its window and ended, on the clock
+// and in processor time. Processor time, unlike the clock, hardly depends on what else the
+// machine does: the tests compare that.
+struct StartCost {
+    long peakKiB = 0;
+    double seconds = 0;
+    double processorSeconds = 0;
+    int status = -1;
+};
+
+std::optional<StartCost> MeasureStart(const TemporaryHome& home, std::string& problem) {
+    const auto report = InOwnProcess([&home]() -> std::string {
+        const auto begin = std::chrono::steady_clock::now();
+        RunningProgram program(home);
+        if (!program.WaitUntilReady()) {
+            return "not ready: " + program.StandardError();
+        }
+        program.Send(SIGTERM);
+        const auto status = program.WaitForEnd(60s);
+        if (!status) {
+            return "did not end";
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        // The program is this process's only child that has ended: its peak is the children's.
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        std::ostringstream figures;
+        const auto inSeconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+        figures << "cost " << usage.ru_maxrss << ' ' << took.count() << ' '
+                << inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime) << ' ' << *status;
+        return figures.str();
+    });
+    std::istringstream figures(report.value_or("no report"));
+    std::string word;
+    StartCost cost;
+    if (!(figures >> word >> cost.peakKiB >> cost.seconds >> cost.processorSeconds >>
+          cost.status) ||
+        word != "cost") {
+        problem = report.value_or("no report");
+        return std::nullopt;
+    }
+    return cost;
+}
+
+class LargePicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(LargePicture, StartsAboutAsFastAndAsSmallAsTheBuiltInPicture) {
+    std::string problem;
+    TemporaryHome usualHome;
+    const auto usual = MeasureStart(usualHome, problem);
+    ASSERT_TRUE(usual.has_value()) << problem;
+    TemporaryHome home;
+    GetParam().write(home.Path() / "Puzzle.bmp");
+    const auto cost = MeasureStart(home, problem);
+    ASSERT_TRUE(cost.has_value()) << problem;
+
+    for (const auto& [name, figures] :
+         {std::pair{"built-in picture", *usual}, std::pair{GetParam().name, *cost}}) {
+        std::cout << name << ": peak " << figures.peakKiB / 1024 << " MiB, " << figures.seconds
+                  << " s, processor " << figures.processorSeconds << " s\n";
+    }
+    EXPECT_TRUE(WIFEXITED(cost->status) && WEXITSTATUS(cost->status) == 0)
+        << DescribeWaitStatus(cost->status);
+    EXPECT_LE(cost->peakKiB, usual->peakKiB + 64 * 1024) << "peak memory in KiB";
+    // Generous for a busy machine; a picture decoded whole takes seconds.
+    EXPECT_LE(cost->processorSeconds, usual->processorSeconds + 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtHome, LargePicture,
+    ::testing::Values(
+        // Headers that claim far more than the file's one row of pixels.
+        PictureCase{"1-bit header of 16000 x 16000", Holding(Bitmap(16000, 16000, 1, 1, '\x55'))},
+        PictureCase{"8-bit header of 11000 x 11000", Holding(Bitmap(11000, 11000, 8, 1, '\x7f'))},
+        // Stored from the top down, the one row is the picture's first, which the board shows.
+        PictureCase{"top-down 8-bit header of 11000 x 11000",
+                    Holding(Bitmap(11000, -11000, 8, 1, '\x7f'))},
+        PictureCase{"24-bit picture of 8000 x 8000", WriteLargePicture}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return TestNameOf(info.param.name); });
+
+}  // namespace
