@@ -153,22 +153,39 @@ BitmapCorner CutBoardCorner(int fd, std::uint64_t fileSize, QByteArray& corner) 
     return BitmapCorner::Cut;
 }
 
+// The bytes of the whole picture that the reader's header announces, or nothing when it says
+// nothing.
+std::optional<qint64> AnnouncedBytes(const QImageReader& reader) {
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid) {
+        return std::nullopt;
+    }
+    return qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
+}
+
+// A picture that is decoded whole costs what its header announces. A few kilobytes of a
+// run-length bitmap or a one-colour PNG can announce a gigabyte: beyond this much, a file must
+// hold at least a sixteenth of what it announces, as real photographs do.
+constexpr qint64 kDecodedBytesAnyFileMayCost = 64 << 20;
+constexpr qint64 kMostExpansion = 16;
+
+bool AnnouncesFarMoreThanItHolds(const QImageReader& reader, qint64 fileBytes) {
+    const std::optional<qint64> announced = AnnouncedBytes(reader);
+    return announced && *announced > kDecodedBytesAnyFileMayCost &&
+           *announced / kMostExpansion > fileBytes;
+}
+
 // An image of the size and format that the reader's header announces with all bits zero
 // (black), or a null image when the header says nothing or announces more than Qt's allocation
 // limit allows: the reader then makes its own image or refuses.
 QImage BlackImageOfHeaderSize(const QImageReader& reader) {
-    const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
+    const std::optional<qint64> announced = AnnouncedBytes(reader);
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid || limit <= 0) {
+    if (!announced || limit <= 0 || *announced > limit) {
         return {};
     }
-    const qint64 bits =
-        qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel();
-    if (bits / 8 > limit) {
-        return {};
-    }
-    QImage image(size, format);
+    QImage image(reader.size(), reader.imageFormat());
     image.fill(0);
     return image;
 }
@@ -182,6 +199,8 @@ std::optional<QImage> ReadBoardCorner(QIODevice& device, const QByteArray& forma
     if (reader.supportsOption(QImageIOHandler::ClipRect) && !corner.isEmpty()) {
         // Such a reader decodes no more of the picture than the corner.
         reader.setClipRect(corner);
+    } else if (AnnouncesFarMoreThanItHolds(reader, device.size())) {
+        return std::nullopt;
     } else {
         // A bitmap file that ends early still loads, but Qt leaves the rows it could not read as
         // the memory happened to hold. Read into an image that starts black, so the part the

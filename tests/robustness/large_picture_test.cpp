@@ -54,6 +54,16 @@ std::string Bitmap(std::int32_t width, std::int32_t height, int bits, int rows, 
     return bytes;
 }
 
+// A run-length-coded 8-bit bitmap whose header claims `width` x `height` pixels and whose codes
+// end the picture at once: a few bytes that a whole decoding would turn into `width` x `height`.
+std::string RunLengthBitmap(std::int32_t width, std::int32_t height) {
+    std::string bytes = Bitmap(width, height, 8, 0, 0);
+    constexpr std::size_t kCompressionAt = 30;
+    constexpr char kRunLength8 = 1;
+    bytes[kCompressionAt] = kRunLength8;
+    return bytes + std::string("\0\1", 2);  // end of the picture
+}
+
 // A picture as large as a camera's, 8000 x 8000 at 24 bits, complete. Its pixels, all black,
 // take no room on the disk.
 void WriteLargePicture(const std::filesystem::path& path) {
@@ -154,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Stored from the top down, the one row is the picture's first, which the board shows.
         PictureCase{"top-down 8-bit header of 11000 x 11000",
                     Holding(Bitmap(11000, -11000, 8, 1, '\x7f'))},
+        // Compressed, so that no corner can be cut out of it before decoding.
+        PictureCase{"run-length header of 11000 x 11000", Holding(RunLengthBitmap(11000, 11000))},
         PictureCase{"24-bit picture of 8000 x 8000", WriteLargePicture}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return TestNameOf(info.param.name); });
 
