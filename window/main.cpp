@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "quendal_puzzle.h"
+#include "session_bus.h"
 #include "termination_signals.h"
 
 int main(int argc, char* argv[]) {
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication app(argc, argv);
+    session_bus::PreventAutolaunchWhereNoBusRuns();
 
     Quendal_Puzzle window;
     // Every ordinary end of the program goes through the unload, which saves the game.
