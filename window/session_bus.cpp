@@ -36,8 +36,9 @@ std::optional<QByteArray> MachineId() {
 }
 
 // dbus-launch registers the bus it starts as the owner of a selection named after the user and
-// the machine; libdbus asks for that owner before it starts another. The atom is looked up
-// without being made, so a display on which no dbus-launch ever ran answers in one round trip.
+// the machine; the dbus-launch that libdbus runs asks for that owner before it starts another
+// bus. The atom is looked up without being made, so a display on which no dbus-launch ever ran
+// answers in one round trip.
 bool MayBeRegisteredOnDisplay() {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const passwd* user = getpwuid(getuid());
