@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct BusCase {
@@ -14,6 +16,10 @@ struct BusCase {
     bool onlyAutolaunch;  // the expected decision
     bool displayAsked;    // whether the display had to be asked
 };
+
+void PrintTo(const BusCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SessionBusDecision : public ::testing::TestWithParam<BusCase> {};
 
