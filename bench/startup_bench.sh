@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Start-up time and peak memory of the game against the floor program (the least any Qt program
-# showing this window must spend), on a private Xvfb display.
+# showing this window must spend), on a private Xvfb display, in two environments: with a session
+# bus of its own (as on a desktop) and without any (a bare X session, a forwarded display).
 #
-#   bash bench/startup_bench.sh [RUNS]      # RUNS of each program, 11 unless given
+#   bash bench/startup_bench.sh [RUNS]      # RUNS rounds, 11 unless given
 #
-# The build directory is build unless BUILD_DIR names another. The two programs start in turn,
-# game then floor, after one unmeasured start of each; every start of the game gets a new empty
-# HOME, so it neither finds nor leaves a saved game. A start is timed from the exec until the
-# window is mapped and its centre pixel is painted; the peak resident memory (VmHWM) is read
-# 300 ms later, then the program is killed.
+# The build directory is build unless BUILD_DIR names another. Each round starts every program
+# once in each environment, in turn: the game, the floor, and sgt-fifteen where it is installed
+# (a yardstick from outside: another small puzzle on another toolkit). One unmeasured start of
+# each comes first. Every start gets a new empty HOME, so the game neither finds nor leaves a
+# saved game. A start is timed from the exec until the window is mapped and its centre pixel is
+# painted; the peak resident memory (VmHWM) is read 300 ms later, then the program is killed,
+# and with it whatever it left running (a session bus started for it, found by its HOME).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,14 +29,26 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" --target quendal-puzzle floor startup_probe >/dev/null
+if ! command -v dbus-daemon >/dev/null; then
+  echo "startup_bench: dbus-daemon is needed for the environment with a session bus" >&2
+  exit 2
+fi
 
 game=$build/window/quendal-puzzle
 floor=$build/bench/floor
 probe=$build/bench/startup_probe
+sgt=
+if [ -x /usr/games/sgt-fifteen ]; then
+  sgt=/usr/games/sgt-fifteen
+fi
 
 work=$(mktemp -d)
 xvfb_pid=
+bus_pid=
 cleanup() {
+  if [ -n "$bus_pid" ]; then
+    kill "$bus_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -61,19 +76,56 @@ export XDG_RUNTIME_DIR=$work/runtime
 unset WAYLAND_DISPLAY SESSION_MANAGER
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# measure NAME PROGRAM: one start, its line appended to $work/NAME.
+# The session bus of the first environment: a private daemon, as a desktop session runs one.
+bus_address=$(dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=3 \
+  3>"$work/bus.pid")
+bus_pid=$(cat "$work/bus.pid")
+
+# reap HOME: ends what a start left running, all of which inherited its HOME, so that every start
+# finds the environment as bare as the first; prints how many there were.
+reap() {
+  local pids
+  pids=$(grep -lzx "HOME=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true)
+  if [ -n "$pids" ]; then
+    # shellcheck disable=SC2086  # one argument per process id
+    kill $pids 2>/dev/null || true
+  fi
+  echo "$pids" | grep -c . || true
+}
+
+# measure ENVIRONMENT NAME PROGRAM: one start, its line appended to $work/ENVIRONMENT.NAME with
+# the count of processes it left behind as a fifth field.
 measure() {
-  local name=$1 program=$2 home
+  local environment=$1 name=$2 program=$3 home line
   home=$(mktemp -d "$work/home.XXXXXX")
-  HOME=$home "$probe" "$program" >>"$work/$name"
+  if [ "$environment" = bus ]; then
+    line=$(DBUS_SESSION_BUS_ADDRESS=$bus_address HOME=$home "$probe" "$program")
+  else
+    line=$(env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$probe" "$program")
+  fi
+  echo "$line $(reap "$home")" >>"$work/$environment.$name"
   rm -rf "$home"
 }
 
-measure warmup "$game"
-measure warmup "$floor"
+programs=(game floor)
+declare -A path=([game]=$game [floor]=$floor)
+if [ -n "$sgt" ]; then
+  programs+=(sgt)
+  path[sgt]=$sgt
+fi
+environments=(bus nobus)
+
+for environment in "${environments[@]}"; do
+  for name in "${programs[@]}"; do
+    measure "$environment" warmup "${path[$name]}"
+  done
+done
 for _ in $(seq "$runs"); do
-  measure game "$game"
-  measure floor "$floor"
+  for environment in "${environments[@]}"; do
+    for name in "${programs[@]}"; do
+      measure "$environment" "$name" "${path[$name]}"
+    done
+  done
 done
 
 # summary FILE FIELD: median, min and max of one column.
@@ -86,24 +138,50 @@ summary() {
     }'
 }
 
-read -r gp gp_min gp_max <<<"$(summary "$work/game" 1)"
-read -r fp fp_min fp_max <<<"$(summary "$work/floor" 1)"
-read -r gmap gmap_min gmap_max <<<"$(summary "$work/game" 2)"
-read -r fmap fmap_min fmap_max <<<"$(summary "$work/floor" 2)"
-read -r gm gm_min gm_max <<<"$(summary "$work/game" 3)"
-read -r fm fm_min fm_max <<<"$(summary "$work/floor" 3)"
-read -r gc gc_min gc_max <<<"$(summary "$work/game" 4)"
-read -r fc fc_min fc_max <<<"$(summary "$work/floor" 4)"
+# median FILE: the median of a column of numbers.
+median() {
+  sort -g "$1" | awk '
+    { v[NR] = $1 }
+    END { printf "%.3f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
-echo "$runs starts of each, alternating (median, min-max)"
-printf '%-28s %22s %22s %7s\n' "" "game" "floor" "ratio"
-# One line of the table: label, decimals, then game median, min, max and floor median, min, max.
+# One line of a table: label, decimals, then the median, min and max of one program and of the
+# floor.
 row() {
   local d=$2
-  printf "%-28s %9.${d}f (%5.${d}f-%5.${d}f) %9.${d}f (%5.${d}f-%5.${d}f) %7.3f\n" \
+  printf "%-30s %9.${d}f (%5.${d}f-%5.${d}f) %9.${d}f (%5.${d}f-%5.${d}f) %7.3f\n" \
     "$1" "$3" "$4" "$5" "$6" "$7" "$8" "$(awk "BEGIN { print $3 / $6 }")"
 }
-row "exec to painted window, ms" 1 "$gp" "$gp_min" "$gp_max" "$fp" "$fp_min" "$fp_max"
-row "exec to mapped window, ms" 1 "$gmap" "$gmap_min" "$gmap_max" "$fmap" "$fmap_min" "$fmap_max"
-row "processor time to paint, ms" 1 "$gc" "$gc_min" "$gc_max" "$fc" "$fc_min" "$fc_max"
-row "peak resident memory, KiB" 0 "$gm" "$gm_min" "$gm_max" "$fm" "$fm_min" "$fm_max"
+
+declare -A title=([bus]="with a session bus" [nobus]="without a session bus")
+declare -A label=([game]=game [sgt]=sgt-fifteen)
+for environment in "${environments[@]}"; do
+  echo "== ${title[$environment]}: $runs rounds (median, min-max)"
+  base=$work/$environment
+  for name in "${programs[@]}"; do
+    [ "$name" = floor ] && continue
+    printf '%-30s %22s %22s %7s\n' "" "${label[$name]}" "floor" "ratio"
+    fields=("exec to painted window, ms" "exec to mapped window, ms" "peak resident memory, KiB"
+      "processor time to paint, ms")
+    for field in 1 2 4 3; do
+      decimals=1
+      [ "$field" = 3 ] && decimals=0
+      read -r a a_min a_max <<<"$(summary "$base.$name" "$field")"
+      read -r f f_min f_max <<<"$(summary "$base.floor" "$field")"
+      row "${fields[$((field - 1))]}" "$decimals" "$a" "$a_min" "$a_max" "$f" "$f_min" "$f_max"
+    done
+    # Both programs of a round ran moments apart, under the same load of the machine.
+    paste -d' ' <(cut -d' ' -f1 "$base.$name") <(cut -d' ' -f1 "$base.floor") |
+      awk '{ printf "%.3f\n", $1 / $2 }' >"$base.$name.ratios"
+    echo "painted / floor's, per round:  $(tr '\n' ' ' <"$base.$name.ratios")"
+    echo "median of the per-round ratios: $(median "$base.$name.ratios")"
+    echo "processes left running after a start: $(awk '{ s += $5 } END { print s }' \
+      "$base.$name") (floor: $(awk '{ s += $5 } END { print s }' "$base.floor"))"
+  done
+  if [ -n "$sgt" ]; then
+    paste -d' ' <(cut -d' ' -f1 "$base.game") <(cut -d' ' -f1 "$base.sgt") |
+      awk '{ printf "%.3f\n", $1 / $2 }' >"$base.game.sgt"
+    echo "game / sgt-fifteen painted, median of the per-round ratios: $(median "$base.game.sgt")"
+  fi
+  echo
+done

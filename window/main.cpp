@@ -6,6 +6,7 @@
 #include "leftover_save_files.h"
 #include "quendal_puzzle.h"
 #include "save_at_exit.h"
+#include "session_bus.h"
 #include "single_copy.h"
 #include "termination_signals.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char* argv[]) {
         case SingleCopy::Start::Unguarded:
             break;
     }
+
+    session_bus::PreventAutolaunchWhereNoBusRuns();
 
     Quendal_Puzzle window;
     // Every ordinary end of the program goes through the unload, which saves the game.

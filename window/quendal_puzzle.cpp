@@ -54,7 +54,7 @@ Quendal_Puzzle::Quendal_Puzzle()
       Pic(*this, *this, twips::ToPixels(9150), twips::ToPixels(9165), WindowFont()),
       Command6(Pic, QStringLiteral("OK"), ButtonFont(), [this] { Command6_Click(); }),
       Command4(Pic, QStringLiteral("info"), ButtonFont(), [this] { Command4_Click(); }),
-      Frame1(&Pic),
+      Frame1(Pic, ButtonFont(), QStringLiteral("wat'n")),
       Command1(Frame1, QStringLiteral("verwürfeln"), PanelButtonFont(),
                [this] { Command1_Click(); }),
       Command7(Frame1, QStringLiteral("Pfeiltasten schieben Stein"), PanelButtonFont(),
@@ -66,11 +66,6 @@ Quendal_Puzzle::Quendal_Puzzle()
       puzzlePicture_(BuiltInPicture()) {
     setWindowTitle(QStringLiteral("Quendal-Puzzle"));
     setWindowIcon(BuiltInIcon());
-    // The panel measures its title whenever the title or its font changes, and a measure loads
-    // the font it is made in. Given its own font before the title, and both before the window's
-    // font, it measures only in the font it shows: the default and the bold font stay unloaded.
-    Frame1.setFont(ButtonFont());
-    Frame1.setTitle(QStringLiteral("wat'n"));
     setFont(WindowFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(toolkit_colour::ToRgb(kWindowBackColor)));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QGroupBox>
 #include <QImage>
 
 #include "command_button.h"
+#include "menu_panel.h"
 #include "picture_surface.h"
 #include "puzzle/board_model.h"
 #include "puzzle/scramble.h"
@@ -55,7 +55,7 @@ class Quendal_Puzzle : public TopLevelWindow, public SurfaceEvents {
     PictureSurface Pic;
     CommandButton Command6;
     CommandButton Command4;
-    QGroupBox Frame1;
+    MenuPanel Frame1;
     CommandButton Command1;
     CommandButton Command7;
     CommandButton Command5;
