@@ -26,7 +26,6 @@ void TopLevelWindow::ShowWindow() {
     show();
     // Managers that prevent focus stealing would otherwise leave the keyboard with the program
     // the game was started from, and some open the window behind it.
-    raise();
     activateWindow();
 }
 
