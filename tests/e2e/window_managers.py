@@ -76,16 +76,8 @@ class ManagedSession(Session):
             wait_until(lambda: self.run("xdotool", "search", "--onlyvisible", "--class",
                                         "tint2")[1].split(), "the tint2 panel")
 
-    def clean_up(self):
-        super().clean_up()
-        for process in reversed(self.helpers):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+    def processes_to_end(self):
+        return [self.game, *reversed(self.helpers), self.xvfb]
 
     def window_place(self):
         """The window's place on the screen, however deep the manager has put it."""
@@ -114,7 +106,7 @@ class ManagedSession(Session):
         else:
             command()
         self.find_window()
-        return self.grab_until(lambda screen: self.tile_shows(screen, 1, 1, BLUE_TILE),
+        return self.grab_until(lambda screen: self.tile_shows(screen, 1, 1, is_blue),
                                "the board to be drawn")
 
     def tile_shows(self, screen, column, row, check):
@@ -128,7 +120,7 @@ class ManagedSession(Session):
         return bool(on_screen) and all(check(screen.pixel(x, y)) for x, y in on_screen)
 
     def see_hole_at(self, column, row):
-        self.grab_until(lambda screen: self.tile_shows(screen, column, row, BLACK),
+        self.grab_until(lambda screen: self.tile_shows(screen, column, row, is_black),
                         f"the hole in cell ({column}, {row})")
 
     def click_cell(self, column, row):
@@ -195,11 +187,11 @@ class ManagedSession(Session):
         return output.strip() if status == 0 else None
 
 
-def BLACK(pixel):
+def is_black(pixel):
     return pixel == (0, 0, 0)
 
 
-def BLUE_TILE(pixel):
+def is_blue(pixel):
     # The built-in picture's top row is blue; its labels are small and lie in the middle.
     return pixel[2] > 100 and pixel[0] < 100
 
@@ -280,10 +272,9 @@ def arrows_at_start_from_a_focused_terminal(session):
         wait_until(lambda: session.active_window() == found[0], "the terminal to be active")
         session.xdotool("key", "Return")  # the player starts the game from the terminal
 
+    # The board's top-left tile shows only when the window lies above the terminal.
     session.start_and_see_board(from_terminal)
-    session.game = terminal[0]
-    session.grab_until(lambda screen: session.tile_shows(screen, 1, 1, BLUE_TILE),
-                       "the game's top-left tile above the terminal")
+    session.game = terminal[0]  # the game ends the terminal when it ends
     session.xdotool("key", "Down")
     session.see_hole_at(5, 4)
     session.close_by_manager(slid(SOLVED, 5, 5, 5, 4))
