@@ -3,7 +3,8 @@
 
 Managers move, clamp, stack and focus windows on their own; each case below starts the game
 afresh, plays what a player would notice at once, and closes the game the way the manager's
-close does, which must save the board that the case expects. One run covers one manager:
+close does, which must save the board that the case expects. One run covers one manager, and
+all the cases or one of them:
 
   openbox   openbox with the tint2 panel
   metacity  metacity
@@ -21,7 +22,6 @@ import sys
 import tempfile
 import time
 
-import play_session
 from play_session import (SCREEN_HEIGHT, SCREEN_WIDTH, SOLVED_ROWS, WINDOW_SIZE, Failure,
                           Session, end_with_this_script, expect, tile, wait_until)
 
@@ -287,28 +287,37 @@ def kept_out_of_the_taskbar(session):
     session.close_by_manager(SOLVED)
 
 
+# Each case by the name CTest runs it under, and what it shows.
 CASES = [
-    ("click and drag right after start", click_and_drag_right_after_start),
-    ("click after a drag into the top-left corner, then drag back",
+    ("start", "click and drag right after start", click_and_drag_right_after_start),
+    ("top_left_corner", "click after a drag into the top-left corner, then drag back",
      make_clamped_drag_case((5, 5), (160, 160))),
-    ("click after a drag into the bottom-right corner, then drag back",
+    ("bottom_right_corner", "click after a drag into the bottom-right corner, then drag back",
      make_clamped_drag_case((1, 1), (SCREEN_WIDTH - 220, SCREEN_HEIGHT - 220))),
-    ("arrows at start with no click, started alone", arrows_at_start_started_alone),
-    ("arrows at start with no click, started from a focused terminal",
+    ("keys_at_start", "arrows at start with no click, started alone",
+     arrows_at_start_started_alone),
+    ("keys_from_terminal", "arrows at start with no click, started from a focused terminal",
      arrows_at_start_from_a_focused_terminal),
-    ("kept out of the taskbar", kept_out_of_the_taskbar),
+    ("no_taskbar_entry", "kept out of the taskbar", kept_out_of_the_taskbar),
 ]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--grab", required=True)
-    parser.add_argument("--manager", required=True, choices=sorted(MANAGERS))
+    parser.add_argument("--game")
+    parser.add_argument("--grab")
+    parser.add_argument("--manager", choices=sorted(MANAGERS))
+    parser.add_argument("--case", choices=[case[0] for case in CASES],
+                        help="run this case alone (all of them by default)")
+    parser.add_argument("--list", action="store_true", help="print the cases' names and end")
     args = parser.parse_args()
+    if args.list:
+        print(";".join(case[0] for case in CASES))
+        return 0
+    if None in (args.game, args.grab, args.manager):
+        parser.error("--game, --grab and --manager are required")
+    cases = [case for case in CASES if args.case in (None, case[0])]
 
-    # Below CTest's own timeout, so that the script still ends what it started.
-    play_session.DEADLINE = time.monotonic() + 210
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     failures = []
     with tempfile.TemporaryDirectory(prefix=f"quendal-{args.manager}-") as workdir:
@@ -316,7 +325,7 @@ def main():
         try:
             session.start_display()
             session.start_manager()
-            for name, case in CASES:
+            for _, name, case in cases:
                 try:
                     case(session)
                     print(f"passed: {name}")
