@@ -69,9 +69,15 @@ class ManagedSession(Session):
             self.start_helper(command, command[0])
 
         def managing():
+            for process in self.helpers:
+                if process.poll() is not None:
+                    raise Failure(f"{process.args[0]} ended with status {process.returncode}:\n"
+                                  + self.read_log(process.args[0] + ".log"))
             status, output = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
             return status == 0 and "window id" in output
-        wait_until(managing, f"{self.manager} to manage the screen")
+        # A loaded machine can take long to start a manager.
+        wait_until(managing, lambda: f"{self.manager} to manage the screen:\n"
+                   + self.read_log(self.manager + ".log"), timeout=60)
         if self.manager == "openbox":
             wait_until(lambda: self.run("xdotool", "search", "--onlyvisible", "--class",
                                         "tint2")[1].split(), "the tint2 panel")
