@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils python3
   dbus-daemon dbus-bin dbus-x11
+  openbox tint2 metacity xterm wmctrl
 )
 
 missing=()

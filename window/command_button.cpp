@@ -1,5 +1,6 @@
 #include "command_button.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -26,4 +27,11 @@ void CommandButton::paintEvent(QPaintEvent*) {
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(textArea, Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+    QPushButton::keyPressEvent(event);
+    // A key that the button has no use for would otherwise pass on to the surface beneath it
+    // and slide tiles or hide "info" while the player's focus is on the button.
+    event->accept();
 }

@@ -4,7 +4,7 @@
 #include <functional>
 
 // A push button whose caption wraps onto several lines when it is wider than the button, and
-// which Enter clicks while it holds the focus.
+// which Enter clicks while it holds the focus. Keys go to the focused button alone.
 class CommandButton : public QPushButton {
   public:
     CommandButton(QWidget& container, const QString& caption, const QFont& font,
@@ -14,4 +14,5 @@ class CommandButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

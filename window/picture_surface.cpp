@@ -161,10 +161,13 @@ void PictureSurface::paintEvent(QPaintEvent* event) {
     }
 }
 
-QPointF PictureSurface::TwipsAt(const QMouseEvent& event) const {
-    const QPointF surfaceOnScreen = window_.PlaceOnScreen() + mapTo(&window_, QPoint(0, 0));
-    const QPointF pixels = event.globalPosition() - surfaceOnScreen;
-    return {twips::FromPixels(pixels.x()), twips::FromPixels(pixels.y())};
+QPointF PictureSurface::TwipsAt(const QMouseEvent& event) {
+    // The event knows where the cursor stood on the screen and on the surface at the same
+    // moment, so it also tells where the window stood, whatever the window manager did to it.
+    const QPointF windowOnScreen =
+        event.globalPosition() - event.position() - QPointF(mapTo(&window_, QPoint(0, 0)));
+    window_.SeenAt(windowOnScreen.toPoint());
+    return {twips::FromPixels(event.position().x()), twips::FromPixels(event.position().y())};
 }
 
 void PictureSurface::mousePressEvent(QMouseEvent* event) {

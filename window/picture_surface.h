@@ -53,8 +53,8 @@ class PictureSurface : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    // The event's position in twips, measured from where the surface stands on the screen now.
-    QPointF TwipsAt(const QMouseEvent& event) const;
+    // The event's position on the surface in twips. Also tells the window where it stands.
+    QPointF TwipsAt(const QMouseEvent& event);
     void FillPixels(const QRect& pixels, QRgb colour);
     // Schedules the changed pixels for the screen.
     void Changed(const QRect& pixels);

@@ -3,11 +3,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QScreen>
 #include <cmath>
 
 #include "twips.h"
+#include "x11_window_state.h"
 
 TopLevelWindow::TopLevelWindow(int widthPixels, int heightPixels)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
@@ -21,7 +21,12 @@ void TopLevelWindow::ShowWindow() {
             area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2);
         move(place_);
     }
+    // Set before the window is mapped, so that no taskbar ever lists it.
+    x11_window_state::KeepOutOfTaskbar(*this);
     show();
+    // Managers that prevent focus stealing would otherwise leave the keyboard with the program
+    // the game was started from, and some open the window behind it.
+    activateWindow();
 }
 
 void TopLevelWindow::MoveWindow(double left, double top) {
@@ -59,13 +64,4 @@ void TopLevelWindow::closeEvent(QCloseEvent* event) {
     // Qt does not end the program when its last window is a tool window; this window is the
     // program, so closing it, also from the desktop, ends the run.
     EndProgram();
-}
-
-void TopLevelWindow::moveEvent(QMoveEvent* event) {
-    // While a button is held the program drags the window itself, and a report of an earlier
-    // place would pull it back. Otherwise a move comes from the window system: adopt it.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
-        place_ = event->pos();
-    }
-    QWidget::moveEvent(event);
 }

@@ -4,23 +4,25 @@
 #include <QWidget>
 
 class QCloseEvent;
-class QMoveEvent;
 
 // A fixed-size top-level window without frame or taskbar entry that the program moves itself.
-// Its place on the screen is kept here as the program last set it, so that mouse positions
-// during a drag are measured from where the window really stands, not from a move the window
-// system reports late.
+// Window managers move, clamp and report such a window as they please, and their reports can
+// arrive late or wrong; so the window's place is learnt from every mouse event instead (where
+// the cursor stands on the screen minus where it stands in the window), which is always where
+// the window really stood when the event happened.
 class TopLevelWindow : public QWidget {
   public:
     TopLevelWindow(int widthPixels, int heightPixels);
 
-    // Shows the window centred on the primary screen.
+    // Shows the window centred on the primary screen and makes it the active window.
     void ShowWindow();
     // Moves the window so that its top-left corner is at (left, top) twips on the screen.
     void MoveWindow(double left, double top);
     double Left() const;
     double Top() const;
     QPoint PlaceOnScreen() const { return place_; }
+    // Records where a mouse event showed the window's top-left corner, in screen pixels.
+    void SeenAt(QPoint place) { place_ = place; }
 
     // Raises the unload event, runs its handler to its end and closes the window.
     void UnloadWindow();
@@ -34,7 +36,6 @@ class TopLevelWindow : public QWidget {
     virtual void Form_Unload(short& Cancel) = 0;
 
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
   private:
     QPoint place_;

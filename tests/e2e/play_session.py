@@ -177,8 +177,12 @@ class Session:
             raise Failure(f"the game ended with status {status}:\n" + self.read_log("game.log"))
         self.game = None
 
+    def processes_to_end(self):
+        """What clean_up ends, in this order: the display last."""
+        return [self.game, self.xvfb]
+
     def clean_up(self):
-        for process in (self.game, self.xvfb):
+        for process in self.processes_to_end():
             if process is not None and process.poll() is None:
                 process.terminate()
                 try:
