@@ -8,8 +8,8 @@
 #include <QWindow>
 
 #include "puzzle/tile_grid.h"
-#include "quendal_puzzle.h"
 #include "quendal_puzzle_probe.h"
+#include "window/quendal_puzzle.h"
 
 namespace {
 

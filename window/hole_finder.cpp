@@ -1,6 +1,6 @@
 // Finding the hole by its colour on the freshly drawn board.
 #include "quendal_puzzle.h"
-#include "twips.h"
+#include "toolkit/twips.h"
 
 void Quendal_Puzzle::FindHole() {
     // Every cell is probed, column by column, and every black probe point is marked; the last

@@ -2,8 +2,8 @@
 // its hole.
 #include <algorithm>
 
-#include "key_codes.h"
 #include "quendal_puzzle.h"
+#include "toolkit/key_codes.h"
 
 void Quendal_Puzzle::pic_KeyDown(short KeyCode, short /*Shift*/) {
     puzzle::BoardModel& m = model_;

@@ -1,14 +1,15 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "display_check.h"
-#include "home_files.h"
-#include "leftover_save_files.h"
 #include "quendal_puzzle.h"
-#include "save_at_exit.h"
-#include "session_bus.h"
-#include "single_copy.h"
-#include "termination_signals.h"
+#include "system/display_check.h"
+#include "system/home_files.h"
+#include "system/leftover_save_files.h"
+#include "system/save_at_exit.h"
+#include "system/session_bus.h"
+#include "system/single_copy.h"
+#include "system/termination_signals.h"
+#include "toolkit/x11_desktop.h"
 
 int main(int argc, char* argv[]) {
     // A program cannot move its own window on a Wayland desktop, and the window is moved by
@@ -41,7 +42,9 @@ int main(int argc, char* argv[]) {
             break;
     }
 
-    session_bus::PreventAutolaunchWhereNoBusRuns();
+    session_bus::PreventAutolaunchWhereNoBusRuns([](const std::string& selection) {
+        return x11_desktop::SelectionOwned(selection).value_or(true);
+    });
 
     Quendal_Puzzle window;
     // Every ordinary end of the program goes through the unload, which saves the game.
@@ -56,6 +59,10 @@ int main(int argc, char* argv[]) {
         window.activateWindow();
     });
     window.Form_Load();
-    const SaveAtExit saveWhenTheDisplayGoes(window);
+    const SaveAtExit saveWhenTheDisplayGoes([&window] {
+        if (!window.Unloaded()) {
+            window.SaveGame();
+        }
+    });
     return app.exec();
 }

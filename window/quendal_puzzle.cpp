@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 #include "assets/embedded_assets.h"
-#include "twips.h"
+#include "toolkit/twips.h"
 
 // The built-in picture is the program's own pixels, three bytes each: nothing is decoded or
 // copied at start, and no more memory is touched than the picture's bytes.

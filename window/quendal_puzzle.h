@@ -2,13 +2,13 @@
 
 #include <QImage>
 
-#include "command_button.h"
-#include "menu_panel.h"
-#include "picture_surface.h"
 #include "puzzle/board_model.h"
 #include "puzzle/scramble.h"
-#include "surface_events.h"
-#include "top_level_window.h"
+#include "toolkit/command_button.h"
+#include "toolkit/frame.h"
+#include "toolkit/picture_surface.h"
+#include "toolkit/surface_events.h"
+#include "toolkit/top_level_window.h"
 
 // The one window of the game and the owner of all its state: the board model, the press point,
 // the arrow mode, the puzzle picture and the controls. Every action is one of its event
@@ -55,7 +55,7 @@ class Quendal_Puzzle : public TopLevelWindow, public SurfaceEvents {
     PictureSurface Pic;
     CommandButton Command6;
     CommandButton Command4;
-    MenuPanel Frame1;
+    Frame Frame1;
     CommandButton Command1;
     CommandButton Command7;
     CommandButton Command5;

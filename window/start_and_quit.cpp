@@ -1,13 +1,16 @@
 // Start-up, saving the game when the window unloads, and quitting.
 #include <iostream>
 
-#include "home_files.h"
 #include "puzzle/saved_game.h"
 #include "quendal_puzzle.h"
+#include "system/home_files.h"
+#include "toolkit/picture_file.h"
 
 void Quendal_Puzzle::Form_Load() {
-    if (auto picture = home_files::LoadPictureFile(home_files::CustomPicturePath())) {
-        puzzlePicture_ = std::move(*picture);
+    if (const auto file = home_files::OpenRegularFile(home_files::CustomPicturePath())) {
+        if (auto picture = LoadPictureFile(*file)) {
+            puzzlePicture_ = std::move(*picture);
+        }
     }
     if (auto saved = home_files::ReadSavedGame(home_files::SavedGamePath())) {
         model_.Board = std::move(*saved);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quendal_puzzle.h"
+#include "window/quendal_puzzle.h"
 
 // Reaches the window's private routines for tests and benchmarks.
 class QuendalPuzzleProbe {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "quendal_puzzle.h"
 #include "quendal_puzzle_probe.h"
+#include "window/quendal_puzzle.h"
 
 // Lets failing checks print cells and pixels readably.
 inline void PrintTo(const QPoint& point, std::ostream* out) {

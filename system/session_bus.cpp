@@ -2,13 +2,12 @@
 
 #include <pwd.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace session_bus {
 
@@ -37,47 +36,29 @@ std::optional<QByteArray> MachineId() {
 
 // dbus-launch registers the bus it starts as the owner of a selection named after the user and
 // the machine; the dbus-launch that libdbus runs asks for that owner before it starts another
-// bus. The atom is looked up without being made, so a display on which no dbus-launch ever ran
-// answers in one round trip.
-bool MayBeRegisteredOnDisplay() {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+// bus.
+bool MayBeRegisteredOnDisplay(const SelectionOwnedOnDisplay& selectionOwned) {
     const passwd* user = getpwuid(getuid());
     const std::optional<QByteArray> machine = MachineId();
-    // Off X (the offscreen platform answers with no connection) libdbus would look elsewhere,
-    // and without a user or a machine id it fails as it does now: leave those cases to it.
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr || user == nullptr || !machine) {
+    // Without a user or a machine id libdbus fails as it does now: leave those cases to it.
+    if (user == nullptr || !machine) {
         return true;
     }
-    const QByteArray name =
-        "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + *machine;
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()),
-        nullptr);
-    if (atom == nullptr) {
-        return true;
-    }
-    bool owned = false;
-    if (atom->atom != XCB_ATOM_NONE) {
-        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-            connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        owned = owner == nullptr || owner->owner != XCB_WINDOW_NONE;
-        std::free(owner);
-    }
-    std::free(atom);
-    return owned;
+    return selectionOwned("_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + '_' +
+                          machine->toStdString());
 }
 
 }  // namespace
 
-void PreventAutolaunchWhereNoBusRuns() {
+void PreventAutolaunchWhereNoBusRuns(const SelectionOwnedOnDisplay& selectionOwned) {
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     Clues clues;
     clues.addressInEnvironment = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
     clues.userBusExists =
         !runtimeDir.isEmpty() && QFileInfo::exists(QString::fromLocal8Bit(runtimeDir + "/bus"));
-    clues.mayBeRegisteredOnDisplay = MayBeRegisteredOnDisplay;
+    clues.mayBeRegisteredOnDisplay = [&selectionOwned] {
+        return MayBeRegisteredOnDisplay(selectionOwned);
+    };
     if (OnlyAutolaunchWouldFindABus(clues)) {
         // libdbus knows no transport of this name, so the bridge finds no bus and stays quiet.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "twips.h"
-#include "x11_window_state.h"
+#include "x11_desktop.h"
 
 TopLevelWindow::TopLevelWindow(int widthPixels, int heightPixels)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
@@ -22,7 +22,7 @@ void TopLevelWindow::ShowWindow() {
         move(place_);
     }
     // Set before the window is mapped, so that no taskbar ever lists it.
-    x11_window_state::KeepOutOfTaskbar(*this);
+    x11_desktop::KeepOutOfTaskbar(*this);
     show();
     // Managers that prevent focus stealing would otherwise leave the keyboard with the program
     // the game was started from, and some open the window behind it.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include <QFile>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,11 +19,9 @@ std::string HomeFolder();
 std::string CustomPicturePath();
 std::string SavedGamePath();
 
-// The top-left 600 x 600 pixels of a regular image file, which is all the board uses, in the
-// surface's pixel format; or nothing if the file is missing, not a regular file, or no picture
-// Qt can load within its allocation limit. What a file that ends early lacks of its picture is
-// black.
-std::optional<QImage> LoadPictureFile(const std::string& path);
+// The file at `path` opened for reading, or nothing where it is missing or no regular file (a
+// folder, a FIFO, a device).
+std::unique_ptr<QFile> OpenRegularFile(const std::string& path);
 
 // The board of a saved game: only a regular file counts, only its first 100 bytes are read, and
 // it must hold 25 well-formed codes, each once. Anything else gives nothing.

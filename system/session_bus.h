@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // The accessibility bridge asks for the user's session bus while the first widget is made. Where
 // no session bus runs, libdbus would start one of its own by running dbus-launch: a process and a
@@ -20,8 +21,11 @@ struct Clues {
 // True when no session bus can be found, so that asking for one would start a new one.
 bool OnlyAutolaunchWouldFindABus(const Clues& clues);
 
+// Whether the display has an owner for the named selection; true where it cannot tell.
+using SelectionOwnedOnDisplay = std::function<bool(const std::string& selection)>;
+
 // Tells libdbus not to start a session bus where none runs. Call after the application object
 // is made, on whose display a registered bus is looked up, and before the first widget.
-void PreventAutolaunchWhereNoBusRuns();
+void PreventAutolaunchWhereNoBusRuns(const SelectionOwnedOnDisplay& selectionOwned);
 
 }  // namespace session_bus

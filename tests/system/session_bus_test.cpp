@@ -1,6 +1,6 @@
 // Where no session bus runs the program must not start one; wherever a bus can be found, it is
 // left for the accessibility bridge to find.
-#include "session_bus.h"
+#include "system/session_bus.h"
 
 #include <gtest/gtest.h>
 
