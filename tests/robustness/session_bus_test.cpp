@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "running_program.h"
+#include "virtual_screen.h"
 
 namespace {
 
@@ -50,48 +51,6 @@ class Helper {
   private:
     std::string output_;
     std::vector<pid_t> pids_;
-};
-
-// A private X server, ended with the test.
-class PrivateDisplay {
-  public:
-    PrivateDisplay() {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(pipeEnds[1], 3);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
-                     "800x600x24", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipeEnds[1]);
-        std::string number;
-        char c;
-        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(pipeEnds[0]);
-        if (!number.empty()) {
-            name_ = ":" + number;
-        }
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-
-    const std::string& Name() const { return name_; }  // empty when Xvfb did not start
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
 };
 
 // The value after `key` and a separator on the line that starts with it, as dbus-daemon and
@@ -165,15 +124,11 @@ std::vector<pid_t> ProcessesOf(const TemporaryHome& home, pid_t except) {
 class SessionBus : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (display_.Name().empty()) {
-            GTEST_SKIP() << "Xvfb did not start";
-        }
         std::filesystem::create_directory(runtime_, home_.Path());
         std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-        launch_.environment = {{"QT_QPA_PLATFORM", "xcb"},
-                               {"DISPLAY", display_.Name()},
-                               {"XDG_RUNTIME_DIR", runtime_.string()},
-                               {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}};
+        launch_ = screen_.ProgramLaunch();
+        launch_.environment["XDG_RUNTIME_DIR"] = runtime_.string();
+        launch_.environment["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
     }
 
     // Ends the program the ordinary way.
@@ -182,7 +137,7 @@ class SessionBus : public ::testing::Test {
         EXPECT_TRUE(program.WaitForEnd(20s).has_value()) << "the program did not end";
     }
 
-    PrivateDisplay display_;
+    VirtualScreen screen_;
     TemporaryHome home_;
     std::filesystem::path runtime_ = home_.Path() / "runtime";
     Launch launch_;
@@ -232,7 +187,7 @@ TEST_F(SessionBus, TheProgramConnectsToABusRegisteredOnTheDisplay) {
     const std::string machine = Output(
         "cat /var/lib/dbus/machine-id /etc/machine-id 2>/dev/null"
         " | head -n1 | tr -d '\\n'");
-    Helper launcher("DISPLAY=" + display_.Name() + " dbus-launch --autolaunch=" + machine);
+    Helper launcher("DISPLAY=" + screen_.Display() + " dbus-launch --autolaunch=" + machine);
     const std::string address = ValueAfter(launcher.Printed(), "DBUS_SESSION_BUS_ADDRESS=");
     const std::string busPid = ValueAfter(launcher.Printed(), "DBUS_SESSION_BUS_PID=");
     ASSERT_FALSE(address.empty() || busPid.empty()) << launcher.Printed();
