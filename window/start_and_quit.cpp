@@ -1,5 +1,5 @@
 // Start-up, saving the game when the window unloads, and quitting.
-#include <iostream>
+#include <cstdio>
 
 #include "puzzle/saved_game.h"
 #include "quendal_puzzle.h"
@@ -34,8 +34,8 @@ void Quendal_Puzzle::SaveGame() const {
             home_files::WriteSavedGame(path, puzzle::FormatSavedGame(model_.Board, ArrowMode))) {
         // The previous file stays as it was; quitting goes on, and the player learns why the
         // game will not come back.
-        std::cerr << "Quendal-Puzzle: could not save the game to " << path << ": " << *failure
-                  << '\n';
+        std::fprintf(stderr, "Quendal-Puzzle: could not save the game to %s: %s\n", path.c_str(),
+                     failure->c_str());
     }
 }
 
