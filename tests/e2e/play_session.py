@@ -140,9 +140,11 @@ class Session:
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.workdir, "xvfb.log"), "wb")
         # Xvfb picks a free display number itself and writes it to the pipe once it is ready.
+        # Without -noreset it resets whenever its last client leaves, and a client that connects
+        # meanwhile (a window manager starting beside its panel) can be turned away.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
             preexec_fn=end_with_this_script)
         os.close(write_end)

@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "running_program.h"
-#include "virtual_screen.h"
 
 namespace {
 
@@ -23,14 +23,26 @@ void PrintTo(const MissingDisplay& missing, std::ostream* out) {
     *out << missing.name;
 }
 
+// A display on which no server listens, as after its server ended. Far above the numbers that
+// the tests' own servers take (the lowest free ones), so that none of them starts there while
+// this test runs; a server leaves its lock file and its socket while it runs.
+std::string DisplayOfAnEndedServer() {
+    for (int number = 900; number < 1000; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X" + n + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
+            return ":" + n;
+        }
+    }
+    return ":999";
+}
+
 class NoDisplay : public ::testing::TestWithParam<MissingDisplay> {};
 
 TEST_P(NoDisplay, EndsWithOneLineNamingTheDisplay) {
     std::optional<std::string> display = GetParam().display;
     if (display == "dead") {
-        VirtualScreen screen;
-        display = screen.Display();
-        screen.Stop();
+        display = DisplayOfAnEndedServer();
     }
     std::string message = GetParam().message;
     if (display) {

@@ -25,8 +25,10 @@ VirtualScreen::VirtualScreen() {
         ::dup2(nothing, STDIN_FILENO);
         ::dup2(nothing, STDOUT_FILENO);
         ::dup2(nothing, STDERR_FILENO);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", numberFile.c_str(), "-nolisten", "tcp", "-screen",
-                 "0", "1024x768x24", static_cast<char*>(nullptr));
+        // Without -noreset the server resets whenever its last client leaves, and a client that
+        // connects meanwhile can be turned away.
+        ::execlp("Xvfb", "Xvfb", "-displayfd", numberFile.c_str(), "-nolisten", "tcp", "-noreset",
+                 "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
