@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
