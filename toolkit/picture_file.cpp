@@ -4,7 +4,10 @@
 #include <QImageReader>
 #include <QtEndian>
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+
+#include "jpeg_decoding_cost.h"
 
 namespace {
 
@@ -116,16 +119,53 @@ std::optional<qint64> AnnouncedBytes(const QImageReader& reader) {
     return qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
 }
 
-// A picture that is decoded whole costs what its header announces. A few kilobytes of a
-// run-length bitmap or a one-colour PNG can announce a gigabyte: beyond this much, a file must
-// hold at least a sixteenth of what it announces, as real photographs do.
-constexpr qint64 kDecodedBytesAnyFileMayCost = 64 << 20;
+// What loading a picture may cost beyond the usual. A few hundred bytes of a run-length bitmap,
+// a one-colour PNG or a progressive JPEG can make a decoder take gigabytes: beyond this much, a
+// file must hold at least a sixteenth of what its decoding takes, as real photographs do.
+constexpr qint64 kMiB = 1 << 20;
+constexpr qint64 kAnyFileMayCost = 64 * kMiB;
 constexpr qint64 kMostExpansion = 16;
+// Of that, what the decoder may take: the rest is the board's corner and its copy in the
+// surface's format, and what the decoder needs beside its image.
+constexpr qint64 kBesideTheDecoder = 4 * kMiB;
 
-bool AnnouncesFarMoreThanItHolds(const QImageReader& reader, qint64 fileBytes) {
+qint64 DecoderBudget(qint64 fileBytes) {
+    return std::max(kAnyFileMayCost, kMostExpansion * fileBytes) - kBesideTheDecoder;
+}
+
+// Qt's own decoders, and the readers they start for pictures inside pictures (an icon's PNG),
+// refuse to make an image larger than the allocation limit. Whatever a header announces, a
+// decoder may make a larger one (a GIF's screen, where the header gives its first frame): the
+// limit holds for as long as the picture is read.
+class AllocationLimit {
+  public:
+    explicit AllocationLimit(qint64 bytes) : previous_(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(
+            static_cast<int>(std::clamp<qint64>(bytes / kMiB, 1, INT_MAX)));
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(previous_); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+  private:
+    const int previous_;
+};
+
+// Each of the scans of a buffered JPEG passes over the blocks it covers, whether the file holds
+// data for them or not. A photograph's scans pass over each block a few times; a file of scans
+// that hold nothing can make libjpeg pass over them millions of times.
+constexpr qint64 kMostPassesPerBlock = 32;
+
+// Whether decoding the device's picture stays within the budget. A JPEG file's cost is read from
+// its markers; for any other kind, the whole picture that the header announces.
+bool DecodingFitsBudget(QImageReader& reader, QIODevice& device, qint64 budget) {
+    if (reader.format() == "jpeg") {
+        const std::optional<JpegDecodingCost> cost = ReadJpegDecodingCost(device);
+        return cost && cost->bufferedBytes <= budget &&
+               cost->blockPasses <= kMostPassesPerBlock * cost->blocks;
+    }
     const std::optional<qint64> announced = AnnouncedBytes(reader);
-    return announced && *announced > kDecodedBytesAnyFileMayCost &&
-           *announced / kMostExpansion > fileBytes;
+    return !announced || *announced <= budget;
 }
 
 // An image of the size and format that the reader's header announces with all bits zero
@@ -133,7 +173,7 @@ bool AnnouncesFarMoreThanItHolds(const QImageReader& reader, qint64 fileBytes) {
 // limit allows: the reader then makes its own image or refuses.
 QImage BlackImageOfHeaderSize(const QImageReader& reader) {
     const std::optional<qint64> announced = AnnouncedBytes(reader);
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * kMiB;
     if (!announced || limit <= 0 || *announced > limit) {
         return {};
     }
@@ -142,17 +182,19 @@ QImage BlackImageOfHeaderSize(const QImageReader& reader) {
     return image;
 }
 
-// The board's corner of the picture that the device holds.
-std::optional<QImage> ReadBoardCorner(QIODevice& device, const QByteArray& format) {
+// The board's corner of the picture that the device holds, if decoding it stays within the
+// budget.
+std::optional<QImage> ReadBoardCorner(QIODevice& device, const QByteArray& format, qint64 budget) {
     QImageReader reader(&device, format);
     reader.setDecideFormatFromContent(format.isEmpty());
+    if (!DecodingFitsBudget(reader, device, budget)) {
+        return std::nullopt;
+    }
     const QRect corner = QRect(0, 0, kBoardSide, kBoardSide).intersected(QRect({}, reader.size()));
     QImage image;
     if (reader.supportsOption(QImageIOHandler::ClipRect) && !corner.isEmpty()) {
         // Such a reader decodes no more of the picture than the corner.
         reader.setClipRect(corner);
-    } else if (AnnouncesFarMoreThanItHolds(reader, device.size())) {
-        return std::nullopt;
     } else {
         // A bitmap file that ends early still loads, but Qt leaves the rows it could not read as
         // the memory happened to hold. Read into an image that starts black, so the part the
@@ -169,6 +211,8 @@ std::optional<QImage> ReadBoardCorner(QIODevice& device, const QByteArray& forma
 }  // namespace
 
 std::optional<QImage> LoadPictureFile(QIODevice& file) {
+    const qint64 budget = DecoderBudget(file.size());
+    const AllocationLimit limit(budget);
     QByteArray corner;
     const BitmapCorner cut = CutBoardCorner(file, corner);
     if (cut == BitmapCorner::NoPixels) {
@@ -178,8 +222,8 @@ std::optional<QImage> LoadPictureFile(QIODevice& file) {
     if (cut == BitmapCorner::Cut) {
         QBuffer buffer(&corner);
         buffer.open(QIODevice::ReadOnly);
-        return ReadBoardCorner(buffer, "bmp");
+        return ReadBoardCorner(buffer, "bmp", budget);
     }
     file.seek(0);
-    return ReadBoardCorner(file, {});
+    return ReadBoardCorner(file, {}, budget);
 }

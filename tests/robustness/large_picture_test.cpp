@@ -2,21 +2,15 @@
 // claims a huge picture, or a real picture far larger than the board, starts the game about as
 // fast and with about the memory of a start with the built-in picture.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
-#include "in_own_process.h"
 #include "running_program.h"
+#include "start_cost.h"
 #include "test_name.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 void Put16(std::string& bytes, std::uint16_t value) {
     bytes += static_cast<char>(value & 0xff);
@@ -86,68 +80,18 @@ std::function<void(const std::filesystem::path&)> Holding(std::string bytes) {
     return [bytes](const std::filesystem::path& path) { WriteFile(path, bytes); };
 }
 
-// What one start costs: the peak of the program's memory, and the time until, asked to end as
-// soon as it could take the request, the program had shown its window and ended, on the clock
-// and in processor time. Processor time, unlike the clock, hardly depends on what else the
-// machine does: the tests compare that.
-struct StartCost {
-    long peakKiB = 0;
-    double seconds = 0;
-    double processorSeconds = 0;
-    int status = -1;
-};
-
-std::optional<StartCost> MeasureStart(const TemporaryHome& home, std::string& problem) {
-    const auto report = InOwnProcess([&home]() -> std::string {
-        const auto begin = std::chrono::steady_clock::now();
-        RunningProgram program(home);
-        if (!program.WaitUntilReady()) {
-            return "not ready: " + program.StandardError();
-        }
-        program.Send(SIGTERM);
-        const auto status = program.WaitForEnd(60s);
-        if (!status) {
-            return "did not end";
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-        // The program is this process's only child that has ended: its peak is the children's.
-        rusage usage{};
-        ::getrusage(RUSAGE_CHILDREN, &usage);
-        std::ostringstream figures;
-        const auto inSeconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
-        figures << "cost " << usage.ru_maxrss << ' ' << took.count() << ' '
-                << inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime) << ' ' << *status;
-        return figures.str();
-    });
-    std::istringstream figures(report.value_or("no report"));
-    std::string word;
-    StartCost cost;
-    if (!(figures >> word >> cost.peakKiB >> cost.seconds >> cost.processorSeconds >>
-          cost.status) ||
-        word != "cost") {
-        problem = report.value_or("no report");
-        return std::nullopt;
-    }
-    return cost;
-}
-
 class LargePicture : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(LargePicture, StartsAboutAsFastAndAsSmallAsTheBuiltInPicture) {
     std::string problem;
-    TemporaryHome usualHome;
-    const auto usual = MeasureStart(usualHome, problem);
+    const auto usual = MeasureUsualStart(problem);
     ASSERT_TRUE(usual.has_value()) << problem;
     TemporaryHome home;
     GetParam().write(home.Path() / "Puzzle.bmp");
-    const auto cost = MeasureStart(home, problem);
+    const auto cost = MeasureStart(home, usual->peakKiB + 4 * 64 * 1024, problem);
     ASSERT_TRUE(cost.has_value()) << problem;
-
-    for (const auto& [name, figures] :
-         {std::pair{"built-in picture", *usual}, std::pair{GetParam().name, *cost}}) {
-        std::cout << name << ": peak " << figures.peakKiB / 1024 << " MiB, " << figures.seconds
-                  << " s, processor " << figures.processorSeconds << " s\n";
-    }
+    PrintStartCost("built-in picture", *usual);
+    PrintStartCost(GetParam().name, *cost);
     EXPECT_TRUE(WIFEXITED(cost->status) && WEXITSTATUS(cost->status) == 0)
         << DescribeWaitStatus(cost->status);
     EXPECT_LE(cost->peakKiB, usual->peakKiB + 64 * 1024) << "peak memory in KiB";
