@@ -14,6 +14,7 @@
 #include <random>
 
 #include "puzzle/saved_game.h"
+#include "temporary_save_name.h"
 
 namespace home_files {
 
@@ -107,21 +108,15 @@ std::optional<std::string> WriteAll(int fd, const std::string& text) {
     return std::nullopt;
 }
 
-// A new file next to `target`, named like it with a dot and six letters or digits, that no
-// other file has; -1 with errno set when none can be made.
+// A new file next to `target`, with a name that marks it as the program's own temporary file
+// and that no other file has; -1 with errno set when none can be made.
 int CreateNeighbour(const std::string& target, mode_t mode, std::string& name) {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // The names need not be hard to guess, only unlikely to be taken: the file is made only
     // where no file of that name exists. A source that cannot fail suits a save made at exit.
     std::minstd_rand source(static_cast<std::uint_fast32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + '.';
-        for (int letter = 0; letter < 6; ++letter) {
-            name += kLetters[pick(source)];
-        }
+        name = temporary_save_name::For(target, source);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include "puzzle/saved_game.h"
 #include "running_program.h"
 
@@ -32,6 +34,15 @@ TEST(CrashWhileSaving, LeavesTheLastGoodGameAndTheNextRunGoesOn) {
             << "not killed while saving: " << DescribeWaitStatus(*status);
     }
     EXPECT_EQ(ReadFile(home.SavedGame()), lastGood);
+    // The killed save left its half-written file beside the game (and the lock file of a copy
+    // that did not end by itself).
+    const std::vector<std::string> afterCrash = home.Entries();
+    const auto halfWritten =
+        std::find_if(afterCrash.begin(), afterCrash.end(), [](const std::string& name) {
+            return name != "Puzzleorder" && name != ".Puzzleorder.lock";
+        });
+    ASSERT_NE(halfWritten, afterCrash.end()) << "the crash left no file behind";
+    EXPECT_EQ(ReadFile(home.Path() / *halfWritten).value_or("").size(), 50u);
 
     // The next run starts from the last good game and saves as usual.
     RunningProgram program(home);
