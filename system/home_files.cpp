@@ -29,12 +29,23 @@ std::string HomeFolder() {
     return {};
 }
 
+namespace {
+
+// Without a home folder the file is nowhere: "/" + name would be a file in the root folder.
+std::string InHomeFolder(const char* name) {
+    const std::string home = HomeFolder();
+    return home.empty() ? home : home + '/' + name;
+}
+
+}  // namespace
+
 std::string CustomPicturePath() {
-    return HomeFolder() + "/Puzzle.bmp";
+    return InHomeFolder("Puzzle.bmp");
 }
 std::string SavedGamePath() {
-    return HomeFolder() + "/Puzzleorder";
+    return InHomeFolder("Puzzleorder");
 }
+
 
 std::unique_ptr<QFile> OpenRegularFile(const std::string& path) {
     // Opened without blocking and checked on the open file, so a FIFO or a device put there can
@@ -150,6 +161,9 @@ std::optional<std::string> WriteInPlace(const std::string& target, const std::st
 }  // namespace
 
 std::optional<std::string> WriteSavedGame(const std::string& path, const std::string& text) {
+    if (path.empty()) {
+        return "no home folder";
+    }
     // A link to a device or a FIFO would have the device node replaced by the game (for root) or
     // the save fail for good: such a link gives way to the saved game itself.
     struct stat entry {};
@@ -167,7 +181,7 @@ std::optional<std::string> WriteSavedGame(const std::string& path, const std::st
     }
     // A file its owner has made read-only keeps its game.
     if (exists && ::access(final.c_str(), W_OK) != 0) {
-        return "the existing file is not writable";
+        return errno == EACCES ? "the existing file is not writable" : Reason(errno);
     }
 
     // The new text goes into a file of its own, which takes the old file's place only once it is
