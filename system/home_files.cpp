@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 
+#include "link_resolution.h"
 #include "puzzle/saved_game.h"
 #include "temporary_save_name.h"
 
@@ -46,7 +47,6 @@ std::string SavedGamePath() {
     return InHomeFolder("Puzzleorder");
 }
 
-
 std::unique_ptr<QFile> OpenRegularFile(const std::string& path) {
     // Opened without blocking and checked on the open file, so a FIFO or a device put there can
     // neither hang the start nor be read.
@@ -79,27 +79,6 @@ namespace {
 
 std::string Reason(int error) {
     return std::strerror(error);
-}
-
-// Where a chain of symbolic links at `path` ends: the save writes through a link to wherever
-// it leads, which suits a link to a file kept elsewhere.
-std::string FinalTarget(const std::string& link) {
-    std::string path = link;
-    for (int depth = 0; depth < 128; ++depth) {
-        std::string target(4096, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            return path;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        if (target.front() != '/') {
-            const std::size_t slash = path.rfind('/');
-            target =
-                (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-        }
-        path = std::move(target);
-    }
-    return link;  // a loop of links: the link itself gives way to the game
 }
 
 // Writes the whole text; gives the reason when that failed.
@@ -139,7 +118,7 @@ int CreateNeighbour(const std::string& target, mode_t mode, std::string& name) {
 // Overwrites the file itself: for a folder where no new file can be made. The old text is
 // overwritten and then cut to the new length, so the file is never empty on the way.
 std::optional<std::string> WriteInPlace(const std::string& target, const std::string& text) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return Reason(errno);
     }
@@ -164,20 +143,19 @@ std::optional<std::string> WriteSavedGame(const std::string& path, const std::st
     if (path.empty()) {
         return "no home folder";
     }
-    // A link to a device or a FIFO would have the device node replaced by the game (for root) or
-    // the save fail for good: such a link gives way to the saved game itself.
-    struct stat entry {};
-    struct stat target {};
-    if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) &&
-        ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
-        !S_ISDIR(target.st_mode)) {
-        ::unlink(path.c_str());
+    // A link is followed to the file it leads to, which suits a game kept elsewhere.
+    std::string final;
+    if (auto refusal = ResolveLinks(path, final)) {
+        return refusal;
     }
-    const std::string final = FinalTarget(path);
+    // Only a regular file is the game's own: whatever else stands there is kept.
     struct stat existing {};
-    const bool exists = ::stat(final.c_str(), &existing) == 0;
+    const bool exists = ::lstat(final.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         return "a folder of that name is in the way";
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return "something that is no regular file is in the way";
     }
     // A file its owner has made read-only keeps its game.
     if (exists && ::access(final.c_str(), W_OK) != 0) {

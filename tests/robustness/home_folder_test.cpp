@@ -1,8 +1,8 @@
 // Where the program keeps its saved game when the home folder is unusual: HOME unset or empty,
 // a folder name that is no valid UTF-8, a home folder the player may not write. Each run starts
 // from a saved game, is asked to end at once, and must leave its game where the next start
-// reads it. Where the game cannot be saved (no home folder at all, a read-only file system),
-// the run changes nothing and says why.
+// reads it. Where the game cannot be saved (no home folder at all, a read-only file system, a
+// link that another user put into a shared home), the run changes nothing and says why.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
@@ -349,6 +349,79 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsavableHomeCase{"a read-only file system", ReadOnlyFileSystem,
                                         "Read-only file system"}),
     [](const ::testing::TestParamInfo<UnsavableHomeCase>& info) {
+        return TestNameOf(info.param.name);
+    });
+
+// ---------------------------------------------------------------------------------------------
+// A home folder that every user may write, with the sticky bit, as /tmp: another user can put a
+// link at ~/Puzzleorder there. The save follows a link in such a folder only where the kernel's
+// protected_symlinks rule would (the link is the player's or the folder owner's), whether or not
+// the machine turns that rule on, so no other user can steer the game over one of the player's
+// files. Root owns the folder; the program runs as the player.
+
+constexpr uid_t kPlayer = 54323;
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+struct Link {
+    const char* name;
+    uid_t owner;
+};
+
+struct SharedHomeCase {
+    const char* name;
+    // The chain of links from ~/Puzzleorder to the player's file ~/notes, first to last.
+    std::vector<Link> links;
+    bool followed;
+};
+
+void PrintTo(const SharedHomeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LinkInASharedHome : public ::testing::TestWithParam<SharedHomeCase> {};
+
+TEST_P(LinkInASharedHome, IsFollowedOnlyWhereTheKernelRuleWould) {
+    const SharedHomeCase& row = GetParam();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make links of other users";
+    }
+    TemporaryHome home;
+    ASSERT_EQ(::chmod(home.Path().c_str(), 01777), 0);
+    const fs::path notes = home.Path() / "notes";
+    WriteFile(notes, kPrevious);
+    ASSERT_EQ(::chown(notes.c_str(), kPlayer, kPlayer), 0);
+    for (std::size_t i = 0; i < row.links.size(); ++i) {
+        const fs::path link = home.Path() / row.links[i].name;
+        fs::create_symlink(i + 1 < row.links.size() ? row.links[i + 1].name : "notes", link);
+        ASSERT_EQ(::lchown(link.c_str(), row.links[i].owner, row.links[i].owner), 0);
+    }
+    const std::string before = Listing(home.Path(), "notes");
+    Launch launch;
+    launch.user = kPlayer;
+
+    const std::string ended = StartAndEnd(home, launch);
+    EXPECT_TRUE(EndedWell(ended)) << ended;
+    const std::vector<std::string> failures = SaveFailures(ended);
+    if (row.followed) {
+        EXPECT_EQ(ReadFile(notes), kSaved) << "the game was not saved through the link";
+        EXPECT_TRUE(failures.empty()) << ended;
+    } else {
+        EXPECT_EQ(ReadFile(notes), kPrevious) << "the player's file was replaced";
+        ASSERT_EQ(failures.size(), 1u) << ended;
+        EXPECT_NE(failures[0].find("another user"), std::string::npos) << failures[0];
+    }
+    EXPECT_EQ(Listing(home.Path(), "notes"), before) << "an entry changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, LinkInASharedHome,
+    ::testing::Values(SharedHomeCase{"the player's link", {{"Puzzleorder", kPlayer}}, true},
+                      SharedHomeCase{"the folder owner's link", {{"Puzzleorder", 0}}, true},
+                      SharedHomeCase{"another user's link", {{"Puzzleorder", kOtherUser}}, false},
+                      SharedHomeCase{"the player's link to another user's link",
+                                     {{"Puzzleorder", kPlayer}, {"relay", kOtherUser}},
+                                     false}),
+    [](const ::testing::TestParamInfo<SharedHomeCase>& info) {
         return TestNameOf(info.param.name);
     });
 
