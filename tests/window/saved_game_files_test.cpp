@@ -1,7 +1,7 @@
 // Whatever stands at ~/Puzzleorder, the program starts: a damaged, huge, unreadable or odd entry
 // never stops the game. Where a file stands there, the next quit leaves the game in it for the
-// next start; anything else (a folder, a FIFO, a socket, a link that leads to no file) is left as
-// it was. The program touches no other entry.
+// next start; anything else (a folder, a FIFO, a socket, a link to something that is no file) is
+// left as it was. The program touches no other entry.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
