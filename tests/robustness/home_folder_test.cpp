@@ -228,8 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
 // one line, and changes nothing. Each run happens in a child process of the test, which may
 // have a mount namespace of its own.
 
-// Every entry of the folder but `except` (not its subfolders) with its kind, owner, size, and
-// the bytes of a small file or the target of a link: what a run must leave as it found it.
+// Every entry of the folder but `except` (not what its subfolders hold) with its kind and owner,
+// and the size and bytes of a small file or the target of a link: what a run must leave as it
+// found it.
 std::string Listing(const fs::path& folder, const std::string& except = {}) {
     std::string listing;
     std::vector<fs::path> entries;
@@ -243,9 +244,12 @@ std::string Listing(const fs::path& folder, const std::string& except = {}) {
             continue;
         }
         listing += path.filename().string() + ' ' + std::to_string(status.st_mode) + ' ' +
-                   std::to_string(status.st_uid) + ' ' + std::to_string(status.st_size);
-        if (S_ISREG(status.st_mode) && status.st_size < 4096) {
-            listing += ' ' + ReadFile(path).value_or("unreadable");
+                   std::to_string(status.st_uid);
+        if (S_ISREG(status.st_mode)) {
+            listing += ' ' + std::to_string(status.st_size);
+            if (status.st_size < 4096) {
+                listing += ' ' + ReadFile(path).value_or("unreadable");
+            }
         } else if (S_ISLNK(status.st_mode)) {
             listing += " -> " + fs::read_symlink(path).string();
         }
