@@ -13,7 +13,9 @@
 #include <cstring>
 #include <random>
 
+#include "link_resolution.h"
 #include "puzzle/saved_game.h"
+#include "temporary_save_name.h"
 
 namespace home_files {
 
@@ -28,11 +30,21 @@ std::string HomeFolder() {
     return {};
 }
 
+namespace {
+
+// Without a home folder the file is nowhere: "/" + name would be a file in the root folder.
+std::string InHomeFolder(const char* name) {
+    const std::string home = HomeFolder();
+    return home.empty() ? home : home + '/' + name;
+}
+
+}  // namespace
+
 std::string CustomPicturePath() {
-    return HomeFolder() + "/Puzzle.bmp";
+    return InHomeFolder("Puzzle.bmp");
 }
 std::string SavedGamePath() {
-    return HomeFolder() + "/Puzzleorder";
+    return InHomeFolder("Puzzleorder");
 }
 
 std::unique_ptr<QFile> OpenRegularFile(const std::string& path) {
@@ -69,27 +81,6 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
-// Where a chain of symbolic links at `path` ends: the save writes through a link to wherever
-// it leads, which suits a link to a file kept elsewhere.
-std::string FinalTarget(const std::string& link) {
-    std::string path = link;
-    for (int depth = 0; depth < 128; ++depth) {
-        std::string target(4096, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            return path;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        if (target.front() != '/') {
-            const std::size_t slash = path.rfind('/');
-            target =
-                (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-        }
-        path = std::move(target);
-    }
-    return link;  // a loop of links: the link itself gives way to the game
-}
-
 // Writes the whole text; gives the reason when that failed.
 std::optional<std::string> WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -107,21 +98,15 @@ std::optional<std::string> WriteAll(int fd, const std::string& text) {
     return std::nullopt;
 }
 
-// A new file next to `target`, named like it with a dot and six letters or digits, that no
-// other file has; -1 with errno set when none can be made.
+// A new file next to `target`, with a name that marks it as the program's own temporary file
+// and that no other file has; -1 with errno set when none can be made.
 int CreateNeighbour(const std::string& target, mode_t mode, std::string& name) {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // The names need not be hard to guess, only unlikely to be taken: the file is made only
     // where no file of that name exists. A source that cannot fail suits a save made at exit.
     std::minstd_rand source(static_cast<std::uint_fast32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + '.';
-        for (int letter = 0; letter < 6; ++letter) {
-            name += kLetters[pick(source)];
-        }
+        name = temporary_save_name::For(target, source);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -133,7 +118,7 @@ int CreateNeighbour(const std::string& target, mode_t mode, std::string& name) {
 // Overwrites the file itself: for a folder where no new file can be made. The old text is
 // overwritten and then cut to the new length, so the file is never empty on the way.
 std::optional<std::string> WriteInPlace(const std::string& target, const std::string& text) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return Reason(errno);
     }
@@ -155,24 +140,26 @@ std::optional<std::string> WriteInPlace(const std::string& target, const std::st
 }  // namespace
 
 std::optional<std::string> WriteSavedGame(const std::string& path, const std::string& text) {
-    // A link to a device or a FIFO would have the device node replaced by the game (for root) or
-    // the save fail for good: such a link gives way to the saved game itself.
-    struct stat entry {};
-    struct stat target {};
-    if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) &&
-        ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
-        !S_ISDIR(target.st_mode)) {
-        ::unlink(path.c_str());
+    if (path.empty()) {
+        return "no home folder";
     }
-    const std::string final = FinalTarget(path);
+    // A link is followed to the file it leads to, which suits a game kept elsewhere.
+    std::string final;
+    if (auto refusal = ResolveLinks(path, final)) {
+        return refusal;
+    }
+    // Only a regular file is the game's own: whatever else stands there is kept.
     struct stat existing {};
-    const bool exists = ::stat(final.c_str(), &existing) == 0;
+    const bool exists = ::lstat(final.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         return "a folder of that name is in the way";
     }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return "something that is no regular file is in the way";
+    }
     // A file its owner has made read-only keeps its game.
     if (exists && ::access(final.c_str(), W_OK) != 0) {
-        return "the existing file is not writable";
+        return errno == EACCES ? "the existing file is not writable" : Reason(errno);
     }
 
     // The new text goes into a file of its own, which takes the old file's place only once it is

@@ -16,11 +16,12 @@ namespace home_files {
 // folder that the user database gives; empty when neither names one.
 std::string HomeFolder();
 
+// The files' paths, empty where there is no home folder.
 std::string CustomPicturePath();
 std::string SavedGamePath();
 
 // The file at `path` opened for reading, or nothing where it is missing or no regular file (a
-// folder, a FIFO, a device).
+// folder, a FIFO, a device) or the path is empty.
 std::unique_ptr<QFile> OpenRegularFile(const std::string& path);
 
 // The board of a saved game: only a regular file counts, only its first 100 bytes are read, and
@@ -29,8 +30,11 @@ std::optional<puzzle::TileGrid> ReadSavedGame(const std::string& path);
 
 // Writes the whole text or nothing: the previous file stays in place until the new one is
 // complete, and its owner can read it back. Only where no new file can be made next to it (a
-// folder the user may not write) is a writable file overwritten in place. Gives the reason when
-// the file could not be written.
+// folder the user may not write) is a writable file overwritten in place. The save replaces only
+// a regular file, also at the end of a chain of links, and follows a link in a shared folder
+// only where the kernel's protected_symlinks rule would; anything else there (a folder, a FIFO,
+// a socket, a device, another user's link) is kept. Gives the reason when the file could not be
+// written, also where the path is empty for want of a home folder.
 std::optional<std::string> WriteSavedGame(const std::string& path, const std::string& text);
 
 }  // namespace home_files

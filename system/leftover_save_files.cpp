@@ -5,25 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <string_view>
-
-namespace {
-
-bool IsLetterOrDigit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-bool IsTemporarySaveName(std::string_view name) {
-    constexpr std::string_view prefix = "Puzzleorder.";
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) {
-        return false;
-    }
-    name.remove_prefix(prefix.size());
-    return std::all_of(name.begin(), name.end(), IsLetterOrDigit);
-}
-
-}  // namespace
+#include "temporary_save_name.h"
 
 void RemoveLeftoverSaveFiles(const std::string& homeFolder) {
     if (homeFolder.empty()) {
@@ -35,13 +17,14 @@ void RemoveLeftoverSaveFiles(const std::string& homeFolder) {
     }
     const int folderFile = ::dirfd(folder);
     while (const dirent* entry = ::readdir(folder)) {
-        if (!IsTemporarySaveName(entry->d_name)) {
+        if (!temporary_save_name::IsOneOf(entry->d_name, "Puzzleorder")) {
             continue;
         }
-        // A link, a folder or anything else of that name is not what a save leaves.
+        // A link, a folder, anything else of that name, or another user's file is not what a
+        // save of this program's left.
         struct stat status {};
         if (::fstatat(folderFile, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode)) {
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
             ::unlinkat(folderFile, entry->d_name, 0);
         }
     }

@@ -34,8 +34,9 @@ void Quendal_Puzzle::SaveGame() const {
             home_files::WriteSavedGame(path, puzzle::FormatSavedGame(model_.Board, ArrowMode))) {
         // The previous file stays as it was; quitting goes on, and the player learns why the
         // game will not come back.
-        std::fprintf(stderr, "Quendal-Puzzle: could not save the game to %s: %s\n", path.c_str(),
-                     failure->c_str());
+        // Without a home folder there is no path to name.
+        std::fprintf(stderr, "Quendal-Puzzle: could not save the game%s%s: %s\n",
+                     path.empty() ? "" : " to ", path.c_str(), failure->c_str());
     }
 }
 

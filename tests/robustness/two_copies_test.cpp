@@ -52,7 +52,7 @@ TEST_P(TwoCopies, ASecondStartShowsTheFirstAndLeavesItsGameAlone) {
     RunningProgram first(home_, launch_);
     ASSERT_TRUE(first.WaitUntilReady()) << first.StandardError();
     // As if the first copy were in the middle of saving: what it writes is not a leftover.
-    WriteFile(folder_ / "Puzzleorder.Ab12Cd", "half a game");
+    WriteFile(folder_ / "Puzzleorder.quendal-save-Ab12Cd34Ef", "half a game");
     const std::vector<std::string> entries = EntriesOf(folder_);
 
     RunningProgram second(home_, launch_);

@@ -1,14 +1,18 @@
-// Whatever stands at ~/Puzzleorder, the program starts, and the next quit leaves the game in a
-// file there that the next start reads back: a damaged, huge, unreadable or odd entry never stops
-// the game, and the program touches no other entry.
+// Whatever stands at ~/Puzzleorder, the program starts: a damaged, huge, unreadable or odd entry
+// never stops the game. Where a file stands there, the next quit leaves the game in it for the
+// next start; anything else (a folder, a FIFO, a socket, a link to something that is no file) is
+// left as it was. The program touches no other entry.
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <functional>
 
 #include "puzzle/saved_game.h"
@@ -176,6 +180,23 @@ void MakeLinkToFifo(const QString& path) {
     ASSERT_EQ(::symlink(NativePath(fifo).c_str(), NativePath(path).c_str()), 0);
 }
 
+void MakeLinkLoop(const QString& path) {
+    ASSERT_EQ(::symlink("Puzzleorder", NativePath(path).c_str()), 0);
+}
+
+// A socket that a program bound there and has closed: its entry stays.
+void MakeSocket(const QString& path) {
+    const std::string name = NativePath(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(name.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socket);
+}
+
 void MakeDirectory(const QString& path) {
     ASSERT_TRUE(QDir().mkdir(path));
     WriteBytes(QDir(path).filePath(QStringLiteral("kept")), "not the program's");
@@ -196,9 +217,13 @@ std::vector<SavedGameCase> Cases() {
         {"1 GiB of zeros", GibibyteBeginningWith("")},
         // Only the first 100 bytes are read, however large the file.
         {"1 GiB beginning with a game", GibibyteBeginningWith(kMixed + "-1\r\n"), kMixed},
-        {"a link to a zero device", MakeLinkToZeroDevice},
-        {"a link to a FIFO", MakeLinkToFifo},
-        {"a FIFO", MakeFifo},
+        // Only a regular file is the game's: anything else there is kept, and the game is not
+        // saved.
+        {"a link to a zero device", MakeLinkToZeroDevice, kSolved, false},
+        {"a link to a FIFO", MakeLinkToFifo, kSolved, false},
+        {"a loop of links", MakeLinkLoop, kSolved, false},
+        {"a FIFO", MakeFifo, kSolved, false},
+        {"a socket", MakeSocket, kSolved, false},
         {"a directory", MakeDirectory, kSolved, false},
         // The user took away every right to the file: it is not overwritten against that.
         {"a file no one may read or write", WithMode(kMixed, 0), kSolved, false, true},
