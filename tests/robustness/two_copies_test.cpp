@@ -183,22 +183,36 @@ std::optional<std::string> ListeningSocketOf(pid_t pid) {
     return std::nullopt;
 }
 
+struct SocketAddress {
+    sockaddr_un address{};
+    socklen_t length = 0;
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
+
+SocketAddress AbstractAddress(const std::string& name) {
+    SocketAddress result;
+    result.address.sun_family = AF_UNIX;
+    std::memcpy(result.address.sun_path + 1, name.data(), name.size());
+    result.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return result;
+}
+
+bool BecomeNobody() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
 enum class Stranger { Answered, NotAnswered, NotConnected, NotStarted };
 
 // Connects to the abstract socket as the user `nobody` and waits a few seconds for an answer.
 Stranger ConnectAsNobody(const std::string& name) {
+    const SocketAddress address = AbstractAddress(name);
     const pid_t child = ::fork();
     if (child == 0) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, name.data(), name.size());
-        const auto length =
-            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        if (!BecomeNobody()) {
             ::_exit(static_cast<int>(Stranger::NotStarted));
         }
         const int connection = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::connect(connection, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        if (::connect(connection, address.get(), address.length) != 0) {
             ::_exit(static_cast<int>(Stranger::NotConnected));
         }
         pollfd answer{connection, POLLIN, 0};
@@ -210,6 +224,48 @@ Stranger ConnectAsNobody(const std::string& name) {
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? static_cast<Stranger>(WEXITSTATUS(status)) : Stranger::NotStarted;
 }
+
+// The user `nobody` listening on the game's socket name before the game does, and answering
+// whoever connects as the game would.
+class Impostor {
+  public:
+    explicit Impostor(const std::string& name) {
+        const SocketAddress address = AbstractAddress(name);
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (!BecomeNobody() || ::bind(listener, address.get(), address.length) != 0 ||
+                ::listen(listener, 8) != 0) {
+                ::_exit(1);
+            }
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
+            for (;;) {
+                const int connection = ::accept(listener, nullptr, nullptr);
+                [[maybe_unused]] const ssize_t answered = ::write(connection, "\1", 1);
+                ::close(connection);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        listening_ = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~Impostor() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Listening() const { return listening_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool listening_ = false;
+};
 
 TEST(TwoCopiesOnAScreen, AnotherUsersConnectionIsNotAnsweredAndRaisesNothing) {
     if (::geteuid() != 0) {
@@ -231,6 +287,37 @@ TEST(TwoCopiesOnAScreen, AnotherUsersConnectionIsNotAnsweredAndRaisesNothing) {
     EXPECT_EQ(ConnectAsNobody(*socket), Stranger::NotAnswered);
     EXPECT_NE(topAtMiddle(), window) << "another user's connection raised the game's window";
     EXPECT_FALSE(first.WaitForEnd(0s).has_value()) << first.StandardError();
+}
+
+// A socket of the game's name that another user made first: its answer does not count, and the
+// second start says that the copy it found does not answer.
+TEST(TwoCopiesWithAnImpostor, AnAnswerFromAnotherUsersSocketDoesNotCount) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can listen as another user";
+    }
+    TemporaryHome home;
+    std::optional<std::string> socket;
+    {
+        RunningProgram probe(home);
+        ASSERT_TRUE(probe.WaitUntilReady()) << probe.StandardError();
+        ASSERT_TRUE(PollUntil([&] {
+            return (socket = ListeningSocketOf(probe.Pid())).has_value();
+        })) << "the game listens on no abstract socket";
+        probe.Send(SIGTERM);
+        ASSERT_EQ(probe.FaultInEnding(20s), "");
+    }
+    const Impostor impostor(*socket);
+    ASSERT_TRUE(impostor.Listening());
+    RunningProgram first(home);
+    ASSERT_TRUE(first.WaitUntilReady()) << first.StandardError();
+
+    RunningProgram second(home);
+    const auto ended = second.WaitForEnd(kStartLimit);
+    ASSERT_TRUE(ended.has_value()) << "the second start did not end";
+    EXPECT_EQ(DescribeWaitStatus(*ended), "exited with 1") << second.StandardError();
+    EXPECT_FALSE(first.WaitForEnd(0s).has_value()) << first.StandardError();
+    first.Send(SIGTERM);
+    EXPECT_EQ(first.FaultInEnding(20s), "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,12 +416,14 @@ TEST_P(LockPathInTheWay, ASecondStartShowsTheFirstAndEnds) {
     RunningProgram second(home_, launch_);
     EXPECT_EQ(second.FaultInEnding(kStartLimit), "") << "a second window opened";
     EXPECT_FALSE(first.WaitForEnd(0s).has_value()) << first.StandardError();
-    EXPECT_EQ(Describe(lock_), before);
+    if (before != "nothing") {  // where nothing stood, the copy may make its lock file
+        EXPECT_EQ(Describe(lock_), before);
+    }
     EXPECT_EQ(EntriesOf(outside_), outside) << "a file made where the link points";
 
     first.Send(SIGTERM);
     EXPECT_EQ(first.FaultInEnding(20s), "");
-    EXPECT_EQ(Describe(lock_), before) << "the ending copy changed the lock path";
+    EXPECT_EQ(Describe(lock_), before) << "the ending copy left or changed the lock path";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,6 +454,13 @@ INSTANTIATE_TEST_SUITE_P(
                          const fs::path file = fs::path(lock).replace_filename("root's file");
                          WriteFile(file, "");
                          fs::create_symlink(file, lock);
+                     },
+                     true, false},
+        // Only the lock file can be locked there.
+        LockPathCase{"a home folder that cannot be read",
+                     [](const fs::path& lock, const fs::path&) {
+                         fs::permissions(lock.parent_path(),
+                                         fs::perms::owner_write | fs::perms::owner_exec);
                      },
                      true, false},
         LockPathCase{"no free inode", [](const fs::path&, const fs::path&) {}, true, true}),
