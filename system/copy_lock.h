@@ -6,9 +6,10 @@
 //
 // Two locks, taken in this order and never waited for: one on the home folder itself, which
 // needs neither write access nor a free inode, and one on the file `.Puzzleorder.lock` in it,
-// for a home folder that cannot be locked (a file system whose folders take no lock). Either
-// held by another copy means that copy plays. The locks are the kernel's (flock): they go with
-// the process that holds them, so a copy that crashed never blocks the next start.
+// for a home folder that cannot be locked (one the user may not read, a file system that locks
+// no folders). Either held by another copy means that copy plays. The locks are the kernel's
+// (flock): they go with the process that holds them, so a copy that crashed never blocks the
+// next start.
 //
 // The lock file is opened without following a link and used only when it is a regular file of
 // the user's own; it is removed at the end only when it is still the very file held and still
