@@ -143,7 +143,8 @@ TEST(TwoCopiesWithAStoppedFirst, EveryLaterStartEndsWithinItsLimits) {
     for (std::size_t start = 0; start < later.size(); ++start) {
         SCOPED_TRACE("start " + std::to_string(start + 1));
         const auto status = later[start]->WaitForEnd(kStartLimit);
-        ASSERT_TRUE(status.has_value()) << "the start did not end";
+        ASSERT_TRUE(status.has_value()) << "the start did not end\n"
+                                        << later[start]->StandardError();
         EXPECT_TRUE(WIFEXITED(*status)) << DescribeWaitStatus(*status);
     }
     first.Send(SIGCONT);
