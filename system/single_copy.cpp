@@ -58,8 +58,8 @@ SingleCopy::SingleCopy(const std::string& homeFolder) : lock_(homeFolder) {
                 outcome_ = Start::OtherCopySilent;
                 return;
             case show_request::Outcome::Unreachable:
-                // The holder has not begun to listen yet, is ending, or runs on another
-                // machine that shares this home.
+                // The holder has not begun to listen yet, is ending, runs on another machine
+                // that shares this home, or is another user's program.
                 if (Clock::now() >= reachBy) {
                     outcome_ = Start::OtherCopySilent;
                     return;
