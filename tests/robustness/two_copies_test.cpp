@@ -499,3 +499,28 @@ TEST(NothingToLock, TheGamePlaysAndSaysSo) {
     ASSERT_EQ(own.size(), 1u) << program.StandardError();
     EXPECT_NE(own[0].find("locked"), std::string::npos) << own[0];
 }
+
+// A file system that refuses flock() on the lock file or on the folder: the other lock still
+// keeps a second start from opening a second window.
+class FlockRefused : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FlockRefused, ASecondStartShowsTheFirstAndEnds) {
+    TemporaryHome home;
+    Launch launch;
+    launch.environment["LD_PRELOAD"] = FLOCK_REFUSED_LIBRARY;
+    launch.environment["QUENDAL_FLOCK_REFUSED"] = GetParam();
+    // A sanitized program wants its runtime loaded first, before the preloaded library.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    launch.environment["ASAN_OPTIONS"] =
+        std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
+    RunningProgram first(home, launch);
+    ASSERT_TRUE(first.WaitUntilReady()) << first.StandardError();
+    RunningProgram second(home, launch);
+    EXPECT_EQ(second.FaultInEnding(kStartLimit), "") << "a second window opened";
+    EXPECT_FALSE(first.WaitForEnd(0s).has_value()) << first.StandardError();
+    first.Send(SIGTERM);
+    EXPECT_EQ(first.FaultInEnding(20s), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, FlockRefused, ::testing::Values("file", "folder"),
+                         [](const auto& info) { return std::string("On") + info.param; });
