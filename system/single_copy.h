@@ -5,22 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "copy_lock.h"
+
 // One copy of the game per home folder: two copies would each save their own game over the
-// other's. The first start holds a lock on a file in the home folder; a later start with the same
-// home asks that copy to bring its window to the front, and ends.
-//
-// The lock is the kernel's (flock): it goes with the process that holds it, so a copy that
-// crashed never blocks the next start, and the path is used as the bytes it is. The request
-// travels over a local socket whose name the lock file's identity gives, so it reaches only a
-// copy on this machine that listens there; on a home shared by two machines it reaches nothing
-// and signals no process.
+// other's. The first start holds the home folder's lock (see CopyLock); a later start with the
+// same home asks that copy to bring its window to the front, and ends. The request's socket is
+// named after the home folder's identity, which every start with that home derives alike,
+// whichever of the locks it could take.
 class SingleCopy {
   public:
     enum class Start {
         OnlyCopy,         // this copy holds the lock: no other copy plays with this home
-        Unguarded,        // no lock could be taken (no home, a folder that cannot be written)
+        Unguarded,        // nothing could be locked (no home folder, no locks on its disk)
         OtherCopyShown,   // another copy holds the lock and has brought its window up
-        OtherCopySilent,  // another copy holds the lock and did not answer
+        OtherCopySilent,  // another copy holds the lock and did not answer in time
     };
 
     explicit SingleCopy(const std::string& homeFolder);
@@ -33,12 +31,8 @@ class SingleCopy {
     void OnShowRequest(std::function<void()> show);
 
   private:
-    void Listen(const std::string& socketName);
-    void AnswerRequests();
-
     Start outcome_ = Start::Unguarded;
-    std::string lockPath_;
-    int lockFile_ = -1;
+    CopyLock lock_;
     int listener_ = -1;
     std::function<void()> show_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -39,6 +39,9 @@ int main(int argc, char* argv[]) {
             RemoveLeftoverSaveFiles(home);
             break;
         case SingleCopy::Start::Unguarded:
+            std::fprintf(stderr,
+                         "Quendal-Puzzle: nothing in the home folder can be locked, so a second "
+                         "copy of the game could play with it too\n");
             break;
     }
 
@@ -54,7 +57,10 @@ int main(int argc, char* argv[]) {
             window.UnloadWindow();
         }
     });
+    // The player may have minimised the window, which has no taskbar entry to bring it back.
     singleCopy.OnShowRequest([&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
         window.raise();
         window.activateWindow();
     });

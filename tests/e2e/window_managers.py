@@ -188,6 +188,10 @@ class ManagedSession(Session):
         expected = (board + "-1\r\n").encode("ascii")
         expect(saved == expected, f"saved game {saved!r}, expected {expected!r}")
 
+    def viewable(self):
+        """True while the game's window is mapped and all its ancestors are."""
+        return "IsViewable" in self.command_output("xwininfo", "-id", self.window)
+
     def active_window(self):
         status, output = self.run("xdotool", "getactivewindow")
         return output.strip() if status == 0 else None
@@ -293,6 +297,30 @@ def kept_out_of_the_taskbar(session):
     session.close_by_manager(SOLVED)
 
 
+def brought_back_from_minimised(session):
+    """A minimised window has no taskbar entry and no place in Alt+Tab to bring it back from:
+    a second start must map it again above the terminal it was started from, and end."""
+    session.start_and_see_board()
+    terminal = session.start_helper(["xterm", "-geometry", "80x24+300+150"], "xterm")
+    found = wait_until(lambda: session.run("xdotool", "search", "--onlyvisible", "--pid",
+                                           str(terminal.pid))[1].split(), "the terminal")
+    session.xdotool("windowactivate", "--sync", found[0])
+    session.xdotool("windowminimize", session.window)
+    wait_until(lambda: not session.viewable(), "the game's window to be minimised")
+
+    second = subprocess.run([session.game_path], env=session.env, cwd=session.home,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    expect(second.returncode == 0, f"the second start ended with status {second.returncode}: "
+                                   f"{second.stderr.decode(errors='replace')}")
+    wait_until(session.viewable, "the game's window to be shown again")
+    # The board's top-left tile lies under the terminal: it shows only on top of it.
+    session.grab_until(lambda screen: session.tile_shows(screen, 1, 1, is_blue),
+                       "the game's window on top of the terminal")
+    wait_until(lambda: session.active_window() == session.window,
+               lambda: f"the game's window to be active, {session.active_window()} is")
+    session.close_by_manager(SOLVED)
+
+
 # Each case by the name CTest runs it under, and what it shows.
 CASES = [
     ("start", "click and drag right after start", click_and_drag_right_after_start),
@@ -305,6 +333,8 @@ CASES = [
     ("keys_from_terminal", "arrows at start with no click, started from a focused terminal",
      arrows_at_start_from_a_focused_terminal),
     ("no_taskbar_entry", "kept out of the taskbar", kept_out_of_the_taskbar),
+    ("minimised", "a second start brings back the minimised window",
+     brought_back_from_minimised),
 ]
 
 
