@@ -39,9 +39,12 @@ int main(int argc, char* argv[]) {
             RemoveLeftoverSaveFiles(home);
             break;
         case SingleCopy::Start::Unguarded:
-            std::fprintf(stderr,
-                         "Quendal-Puzzle: nothing in the home folder can be locked, so a second "
-                         "copy of the game could play with it too\n");
+            // Without a home folder no game is kept, so a second copy could lose none.
+            if (!home.empty()) {
+                std::fprintf(stderr,
+                             "Quendal-Puzzle: nothing in the home folder can be locked, so a "
+                             "second copy of the game could play with it too\n");
+            }
             break;
     }
 
