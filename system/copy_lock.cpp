@@ -39,19 +39,27 @@ CopyLock::~CopyLock() {
 
 CopyLock::Result CopyLock::Take() {
     Release();
-    const Lock folder = LockHomeFolder();
-    if (folder == Lock::Busy) {
-        return Result::HeldByAnother;
+    switch (LockFile()) {
+        case Lock::Busy:
+            return Result::HeldByAnother;
+        case Lock::Held:
+            // Also held where it can be, so that a start that cannot use the lock file finds
+            // this copy. Any user who may read the home folder can lock it too, so another's
+            // lock there must not keep the player from the game.
+            LockHomeFolder();
+            return Result::Held;
+        case Lock::Unavailable:
+            break;
     }
-    const Lock file = LockFile();
-    if (file == Lock::Busy) {
-        Release();
-        return Result::HeldByAnother;
+    switch (LockHomeFolder()) {
+        case Lock::Busy:
+            return Result::HeldByAnother;
+        case Lock::Held:
+            return Result::Held;
+        case Lock::Unavailable:
+            break;
     }
-    if (folder == Lock::Unavailable && file == Lock::Unavailable) {
-        return Result::NothingLockable;
-    }
-    return Result::Held;
+    return Result::NothingLockable;
 }
 
 CopyLock::Lock CopyLock::LockHomeFolder() {

@@ -4,12 +4,14 @@
 
 // The locks that tell whether another copy of the game plays with a home folder.
 //
-// Two locks, taken in this order and never waited for: one on the home folder itself, which
-// needs neither write access nor a free inode, and one on the file `.Puzzleorder.lock` in it,
-// for a home folder that cannot be locked (one the user may not read, a file system that locks
-// no folders). Either held by another copy means that copy plays. The locks are the kernel's
-// (flock): they go with the process that holds them, so a copy that crashed never blocks the
-// next start.
+// Two locks, never waited for. First the file `.Puzzleorder.lock` in the home folder, which only
+// the player can open; where it cannot be used (a folder or a link in its place, no free inode,
+// a file system without such locks) the home folder itself, which needs neither write access nor
+// a free inode. Either held by another copy means that copy plays. A copy that holds the file
+// also takes the folder's lock where it can, for a start that cannot use the file; since any
+// user who may read the folder can lock it, a lock there held by someone else does not stop a
+// copy that holds the file. The locks are the kernel's (flock): they go with the process that
+// holds them, so a copy that crashed never blocks the next start.
 //
 // The lock file is opened without following a link and used only when it is a regular file of
 // the user's own; it is removed at the end only when it is still the very file held and still

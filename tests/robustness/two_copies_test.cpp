@@ -1,9 +1,11 @@
 // Two copies of the game with one home folder would each save their own game over the other's.
 // A second start shows the running copy and ends; once a copy has ended, however it ended, the
 // next start plays as usual. The home folder's name is taken as bytes, which need not be UTF-8.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -498,6 +500,35 @@ TEST(NothingToLock, TheGamePlaysAndSaysSo) {
     }
     ASSERT_EQ(own.size(), 1u) << program.StandardError();
     EXPECT_NE(own[0].find("locked"), std::string::npos) << own[0];
+}
+
+// Any user who may read a home folder can lock it. Such a lock, another user's, keeps the
+// player neither from the game nor from the guard against a second copy.
+TEST(AnotherUsersLockOnTheHomeFolder, TheGamePlaysAndASecondStartShowsIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the test's own lock would be the player's";
+    }
+    TemporaryHome home;
+    ::lchown(home.Path().c_str(), kNobody, kNobody);
+    fs::permissions(home.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    const int folder = ::open(home.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+    const std::shared_ptr<void> unlock(nullptr, [folder](void*) { ::close(folder); });
+    Launch launch;
+    launch.user = kNobody;
+
+    RunningProgram first(home, launch);
+    ASSERT_TRUE(first.WaitUntilReady()) << first.StandardError();
+    EXPECT_FALSE(first.WaitForEnd(1s).has_value()) << first.StandardError();
+    RunningProgram second(home, launch);
+    EXPECT_EQ(second.FaultInEnding(kStartLimit), "") << "a second window opened";
+    EXPECT_FALSE(first.WaitForEnd(0s).has_value()) << first.StandardError();
+    first.Send(SIGTERM);
+    EXPECT_EQ(first.FaultInEnding(20s), "");
+    EXPECT_TRUE(ReadFile(home.SavedGame()).has_value()) << "the game was not saved";
 }
 
 // A file system that refuses flock() on the lock file or on the folder: the other lock still
