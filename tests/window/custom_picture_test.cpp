@@ -143,8 +143,11 @@ QByteArray Bitmap(const QImage& picture, int bitsPerPixel) {
 
 // The same bitmap with its rows stored from the top down, as a negative height says.
 QByteArray TopDown(const QByteArray& bitmap) {
-    const auto pixelsAt = qFromLittleEndian<quint32>(bitmap.constData() + 10);
-    const auto height = qFromLittleEndian<qint32>(bitmap.constData() + 22);
+    // The file header and the info header up to the height, copied out of the array.
+    constexpr qsizetype kHeadersThroughHeight = 26;
+    const std::string headers = bitmap.left(kHeadersThroughHeight).toStdString();
+    const auto pixelsAt = qFromLittleEndian<quint32>(headers.data() + 10);
+    const auto height = qFromLittleEndian<qint32>(headers.data() + 22);
     const qsizetype rowBytes = (bitmap.size() - pixelsAt) / height;
     QByteArray flipped = bitmap.left(pixelsAt);
     qToLittleEndian<qint32>(-height, flipped.data() + 22);
