@@ -64,21 +64,12 @@ bool WaitFor(int socket, short events, Clock::time_point end) {
 
 enum class Connection { Made, NoListener, Stuck };
 
-// A full queue of a copy that takes no connections gives EAGAIN at once instead of waiting in
-// connect(): try again until the time is up.
+// A local socket connects at once or not at all: a full queue of a copy that takes no
+// connections gives EAGAIN instead of waiting in connect(). Try again until the time is up.
 Connection Connect(int socket, const Address& address, Clock::time_point reachBy) {
     for (;;) {
         if (::connect(socket, address.get(), address.length) == 0) {
             return Connection::Made;
-        }
-        if (errno == EINPROGRESS) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            if (!WaitFor(socket, POLLOUT, reachBy)) {
-                return Connection::Stuck;
-            }
-            ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
-            return error == 0 ? Connection::Made : Connection::NoListener;
         }
         if (errno != EAGAIN && errno != EINTR) {
             return Connection::NoListener;

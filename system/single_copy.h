@@ -8,8 +8,8 @@
 #include "copy_lock.h"
 
 // One copy of the game per home folder: two copies would each save their own game over the
-// other's. The first start holds the home folder's lock (see CopyLock); a later start with the
-// same home asks that copy to bring its window to the front, and ends. The request's socket is
+// other's. The first start holds the locks of the home folder (see CopyLock); a later start with
+// the same home asks that copy to bring its window back, and ends. The request's socket is
 // named after the home folder's identity, which every start with that home derives alike,
 // whichever of the locks it could take.
 class SingleCopy {
